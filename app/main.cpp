@@ -1,0 +1,5 @@
+#include "app/velmora.h"
+
+int main(int argc, char** argv) {
+    return velmoraMain(argc, argv);
+}

@@ -1,0 +1,51 @@
+#include "options/Options.h"
+
+#include <iostream>
+
+namespace opts {
+
+void parse(int argc, char** argv, const std::string& confFile) {
+    optionsImpl.parse(argc, argv, confFile);
+}
+
+void help() {
+    std::cout << optionsImpl.documentedOptions << std::endl;
+}
+
+bool isVarSpecified(const std::string& name) {
+    return optionsImpl.vars.count(name) > 0;
+}
+
+bool haveKeyAction(const std::string& key) {
+    return optionsImpl.keyActions.count(key) > 0;
+}
+
+std::string& getKeyAction(const std::string& key) {
+    return optionsImpl.keyActions[key];
+}
+
+std::string toEvalQueuePop() {
+    if (optionsImpl.evalQueue.empty())
+        return {};
+    std::string expression = std::move(optionsImpl.evalQueue.front());
+    optionsImpl.evalQueue.pop_front();
+    return expression;
+}
+
+bool isExecSpecified() {
+    return optionsImpl.execArgs != nullptr;
+}
+
+char** getExec() {
+    return optionsImpl.execArgs;
+}
+
+std::string getProgramDir() {
+    return optionsImpl.programDir;
+}
+
+std::string translateEscSeqBackslash(std::string text) {
+    return optionsImpl.translateEscSeqBackslash(std::move(text));
+}
+
+} // namespace opts

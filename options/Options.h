@@ -1,0 +1,35 @@
+#pragma once
+
+#include "options/OptionsImpl.h"
+
+#include <string>
+
+// The only way the rest of the program reaches the option registry.
+namespace opts {
+
+void parse(int argc, char** argv, const std::string& confFile);
+void help();
+
+bool isVarSpecified(const std::string& name);
+
+// T must be exactly the option's declared type; string values come back
+// escape-translated, with "${MYPATH}" replaced by the program directory.
+template <class T> T getVarAs(const std::string& name) {
+    return optionsImpl.getVarAs<T>(name);
+}
+
+bool haveKeyAction(const std::string& key);
+// The binding of key as configured; an empty one is inserted when there is none.
+std::string& getKeyAction(const std::string& key);
+
+// The oldest start-up expression, or "" when none is left.
+std::string toEvalQueuePop();
+
+bool isExecSpecified();
+// The command after "-e", ending with the null entry; null without "-e".
+char** getExec();
+
+std::string getProgramDir();
+std::string translateEscSeqBackslash(std::string text);
+
+} // namespace opts

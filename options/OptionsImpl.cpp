@@ -1,0 +1,227 @@
+#include "options/OptionsImpl.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace po = boost::program_options;
+
+OptionsImpl optionsImpl;
+
+namespace {
+
+const std::string programName = "velmora";
+const std::string setKeyPrefix = "set-key.";
+
+std::string unknownOptionMessage(const std::string& name, const std::string& what) {
+    return "Option \"" + name + "\" " + what + "\n";
+}
+
+// A name that tells two spellings of the same file apart from two files.
+std::string fileIdentity(const std::string& fileName) {
+    struct stat info {};
+    if (stat(fileName.c_str(), &info) == 0)
+        return "inode:" + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(fileName, error);
+    return "path:" + (error ? fileName : absolute.lexically_normal().string());
+}
+
+// The directory of the executable the shell found for a bare program name.
+std::string directoryOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return {};
+    std::istringstream dirs(path);
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
+            return dir.empty() ? "." : dir;
+    }
+    return {};
+}
+
+} // namespace
+
+OptionsImpl::OptionsImpl()
+    : generalOptions("General options"),
+      multipleOptions("Options which can be defined several times"),
+      hiddenOptions("Options hidden, but parsed (handle positional parameters)"),
+      documentedOptions("All documented options"),
+      parsedOptions("Options that are parsed in usual way"), curConfFile(confFiles.end()) {
+    generateDescriptions();
+}
+
+void OptionsImpl::generateDescriptions() {
+    using std::string;
+    positional.add("shell", -1);
+
+    generalOptions.add_options()("help", "Provide help for command line options")("version",
+                                                                                  "Version info")(
+        "e,e", "Run a command specified from after end of this option till command line end")(
+        "hold", po::value<bool>()->default_value(true),
+        "After child process finish, whether to wait user responce before closing a window")(
+        "unhide", po::value<bool>()->default_value(false),
+        "Unhide instance with hidden window, if there was, instead of starting new")(
+        "fullscreen", po::value<bool>()->default_value(false),
+        "Start in fullscreen mode")("show-status", po::value<bool>()->default_value(true),
+                                    "Shows child process exit status after its finish")(
+        "log", po::value<bool>()->default_value(true), "Logging duplicate of child process output")(
+        "log-file",
+        po::value<string>()->default_value("${MYPATH}/var/log/" + programName + ".log.txt.bin"),
+        "File to which output log is appended")("max-log-file-size",
+                                                po::value<unsigned long>()->default_value(100000),
+                                                "Maximal output log file size (Not strict)")(
+        "long-key-ms", po::value<int>()->default_value(500),
+        "Length of long keypress (milliseconds)")(
+        "key-accept-ms", po::value<int>()->default_value(1000),
+        "Time of accepting currently pressed key in multi-press input method (milliseconds)")(
+        "max-screen-log-size", po::value<unsigned long>()->default_value(666),
+        "Maximal scrollable screen log line number (Too large will cause unstablity. Note that "
+        "this log is stored in graphics, not in text)")(
+        "font", po::value<string>()->default_value("Lucida Console"),
+        "Font for normal text (NOTE: filename is also needed)")(
+        "font-file-name", po::value<string>()->default_value("${MYPATH}/share/lucon.ttf"),
+        "Font file name")("face-size", po::value<int>()->default_value(16), "Font size")(
+        "foreground", po::value<string>()->default_value("#808080"), "Normal text color")(
+        "background", po::value<string>()->default_value("#000000"),
+        "Background color")("suggestion-color", po::value<string>()->default_value("#00FFFF"),
+                            "Multi-press input method character suggestion color")(
+        "cursor-char", po::value<string>()->default_value("_"),
+        "Cursor character")("tab-size", po::value<int>()->default_value(2), "Tab size")(
+        "view-conf-menu", po::value<string>()->default_value("Left.View Conf\\.\\.\\."),
+        "Name of menu where all config files are automatically placed to be viewed")(
+        "cr-cr-clears-line", po::value<bool>()->default_value(false),
+        "<CR><CR> sequence clears line. Patch for \"MORE\" in /bin/bash on Motorola EM30");
+
+    multipleOptions.add_options()("eval", po::value<string>(),
+                                  "Evaluate string as in this program's internal script syntax")(
+        "conf-file", po::value<string>(), "Evaluate file as key-value pair config file");
+
+    hiddenOptions.add_options()("shell", po::value<string>()->default_value(""),
+                                "If \"-e\" is not given, shell name can be specified at line end");
+
+    documentedOptions.add(generalOptions).add(multipleOptions);
+    parsedOptions.add(generalOptions).add(hiddenOptions);
+}
+
+std::string OptionsImpl::deriveProgramDir(const std::string& programPath) {
+    const std::string::size_type slash = programPath.rfind('/');
+    if (slash != std::string::npos)
+        return programPath.substr(0, slash) + "/..";
+    // Started through PATH: the program lives where the shell found it.
+    const std::string found = directoryOnPath(programPath);
+    return (found.empty() ? programPath : found) + "/..";
+}
+
+void OptionsImpl::parse(int argc, char** argv, std::string confFile) {
+    programPath = argc > 0 && argv[0] ? argv[0] : "";
+    programDir = deriveProgramDir(programPath);
+
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-e" || arg == "--e") {
+            execArgs = argv + i + 1;
+            argc = i;
+            break;
+        }
+    }
+
+    po::store(po::parsed_options(&parsedOptions), vars);
+
+    if (confFile.empty())
+        confFile = programDir + "/etc" + "/" + programName + ".conf";
+    appendConfFile(confFile);
+    curConfFile = confFiles.begin();
+    parseConf(*curConfFile);
+
+    po::parsed_options commandLine = po::basic_command_line_parser<char>(argc, argv)
+                                         .options(parsedOptions)
+                                         .positional(positional)
+                                         .allow_unregistered()
+                                         .run();
+    parseUnregistered(commandLine);
+    storeAppending(commandLine, vars, false);
+
+    for (++curConfFile; curConfFile != confFiles.end(); ++curConfFile)
+        parseConf(*curConfFile);
+
+    po::notify(vars);
+}
+
+void OptionsImpl::parseConf(const std::string& fileName) {
+    std::ifstream file(fileName);
+    po::parsed_options parsed(&parsedOptions);
+    if (file)
+        parsed = po::parse_config_file(file, parsedOptions, true);
+    parseUnregistered(parsed);
+    evalQueue.push_back(viewingExpression(fileName));
+    storeAppending(parsed, vars, false);
+}
+
+void OptionsImpl::parseUnregistered(po::basic_parsed_options<char> parsed) {
+    for (const po::option& occurrence : parsed.options) {
+        const std::string& name = occurrence.string_key;
+        if (name == "eval") {
+            evalQueue.insert(evalQueue.end(), occurrence.value.begin(), occurrence.value.end());
+        } else if (name == "conf-file") {
+            for (const std::string& value : occurrence.value)
+                appendConfFile(translateEscSeqBackslash(value));
+        } else if (occurrence.unregistered) {
+            if (name.compare(0, setKeyPrefix.size(), setKeyPrefix) != 0)
+                throw std::runtime_error(unknownOptionMessage(name, "appears to be unknown"));
+            const std::string key = name.substr(setKeyPrefix.size());
+            if (key.empty())
+                throw std::runtime_error(unknownOptionMessage(
+                    name, "with known prefix nevertheless appears to be unknown"));
+            if (occurrence.value.empty())
+                throw std::runtime_error(unknownOptionMessage(
+                    name, "needs a binding: write it as --" + name + "=SCRIPT"));
+            keyActions[key] = occurrence.value.back();
+        }
+    }
+}
+
+void OptionsImpl::storeAppending(const po::basic_parsed_options<char>& parsed,
+                                 po::variables_map& vm, bool utf8) {
+    for (const po::option& occurrence : parsed.options) {
+        if (occurrence.string_key.empty() || occurrence.unregistered)
+            continue;
+        const po::option_description& description =
+            parsed.description->find(occurrence.string_key, false, false, false);
+        // variables_map's own operator[] is read-only; the underlying map creates the entry.
+        po::variable_value& entry =
+            static_cast<std::map<std::string, po::variable_value>&>(vm)[occurrence.string_key];
+        entry = po::variable_value();
+        try {
+            description.semantic()->parse(entry.value(), occurrence.value, utf8);
+        } catch (po::validation_error& error) {
+            error.set_option_name(occurrence.string_key);
+            throw;
+        }
+    }
+}
+
+void OptionsImpl::appendConfFile(const std::string& fileName) {
+    if (confFileIdentities.insert(fileIdentity(fileName)).second)
+        confFiles.push_back(fileName);
+}
+
+std::string OptionsImpl::viewingExpression(const std::string& fileName) {
+    const std::string::size_type slash = fileName.rfind('/');
+    std::string baseName = slash == std::string::npos || slash + 1 == fileName.size()
+                               ? fileName
+                               : fileName.substr(slash + 1);
+    for (std::string::size_type dot = baseName.find('.'); dot != std::string::npos;
+         dot = baseName.find('.', dot + 3))
+        baseName.replace(dot, 1, "\\\\.");
+    return "(menu \"ViewConfFiles_." + baseName + "\" \"(cat-dlg \\\"" + fileName + "\\\")\")";
+}

@@ -1,0 +1,173 @@
+#include "app/utils.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace {
+enum class Sample { Zero, One, Two };
+}
+
+class DiagnosticsTest : public QObject {
+    Q_OBJECT
+
+    std::ostringstream log;
+    std::streambuf* savedClog = nullptr;
+
+    QString takeLog() {
+        const QString text = QString::fromLatin1(log.str().c_str(), qsizetype(log.str().size()));
+        log.str("");
+        return text;
+    }
+
+private slots:
+    void init() {
+        log.str("");
+        savedClog = std::clog.rdbuf(log.rdbuf());
+    }
+    void cleanup() {
+        std::clog.rdbuf(savedClog);
+        std::clog << std::dec;
+    }
+
+    void lineLabels() {
+        logInfo << std::endl;
+        QCOMPARE(takeLog(), "\n");
+
+        logInfo << "a";
+        QVERIFY(!logInfo.atLineStart());
+        logInfo << "b" << std::endl;
+        QVERIFY(logInfo.atLineStart());
+        QCOMPARE(takeLog(), "[INFO]    ab\n");
+
+        logInfo << "x" << std::flush;
+        QVERIFY(!logInfo.atLineStart());
+        logInfo << "y" << std::endl;
+        QCOMPARE(takeLog(), "[INFO]    xy\n");
+    }
+
+    void valueTypes() {
+        logInfo << "int " << -5 << " ushort " << static_cast<unsigned short>(65535) << " qstring "
+                << QString("q\u00e9") << " qchar " << QChar('c') << " enum " << Sample::Two
+                << std::endl;
+        QCOMPARE(takeLog(), "[INFO]    int -5 ushort 65535 qstring q\u00e9 qchar c enum 2\n");
+
+        logInfo << "[" << QChar(0x416) << "]" << std::endl; // outside Latin-1: a zero byte
+        QCOMPARE(log.str(), std::string("[INFO]    [\0]\n", 14));
+        takeLog();
+    }
+
+    void baseManipulatorStaysInEffect() {
+        logInfo << std::hex << 255 << std::endl;
+        logInfo << 16 << std::endl;
+        logInfo << std::dec << 16 << std::endl;
+        QCOMPARE(takeLog(), "[INFO]    ff\n[INFO]    10\n[INFO]    16\n");
+    }
+
+    void printMessageLines_data() {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("error") << "ERROR"
+                               << "x"
+                               << "[ERROR]   x\n";
+        QTest::newRow("warn") << "WARN"
+                              << "x"
+                              << "[WARN]    x\n";
+        QTest::newRow("info") << "INFO"
+                              << "x"
+                              << "[INFO]    x\n";
+        QTest::newRow("message ending with a line break")
+            << "ERROR"
+            << "Option \"a\" appears to be unknown\n"
+            << "[ERROR]   Option \"a\" appears to be unknown\n\n";
+    }
+    void printMessageLines() {
+        QFETCH(QString, level);
+        QFETCH(QString, message);
+        QFETCH(QString, line);
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        logInfo << "half";
+        printMessage(message.toStdString(), level.toStdString());
+        QCOMPARE(title, level);
+        QCOMPARE(takeLog(), line);
+        QVERIFY(!logInfo.atLineStart()); // the informational line is left as it was
+        logInfo << std::endl;
+    }
+
+    // Return, Escape and a click on the button all close the message.
+    void messageDialogCloses_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("return") << 0;
+        QTest::newRow("escape") << 1;
+        QTest::newRow("click") << 2;
+    }
+    void messageDialogCloses() {
+        QFETCH(int, how);
+        QString text;
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                text += label->text() + "|";
+            if (how == 0)
+                QTest::keyClick(dialog, Qt::Key_Return);
+            else if (how == 1)
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+            closed = !dialog->isVisible();
+        });
+        printMessage("the text", "WARN");
+        QVERIFY(closed);
+        QVERIFY(text.contains("WARN|"));
+        QVERIFY(text.contains("the text|"));
+    }
+
+    // Lines written in pieces from two threads never mix inside a line.
+    void linesFromTwoThreadsStayWhole() {
+        constexpr int lines = 2000;
+        auto writer = [](int thread) {
+            for (int i = 0; i < lines; ++i)
+                logInfo << "t" << thread << "-" << i << "-"
+                        << "end" << std::endl;
+        };
+        std::thread other(writer, 1);
+        writer(0);
+        other.join();
+        const QStringList written = takeLog().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(written.size(), 2 * lines);
+        static const QRegularExpression whole(R"(^\[INFO\]    t[01]-\d+-end$)");
+        for (const QString& line : written)
+            QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
+    }
+
+    void checksThrowTheirTypes() {
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, logicCheck(false, "l"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runtimeCheck(false, "r"));
+        logicCheck(true, "never");
+        runtimeCheck(true, "never");
+        try {
+            runtimeCheck(false, "the message");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(std::string(e.what()), std::string("the message"));
+        }
+    }
+};
+
+QTEST_MAIN(DiagnosticsTest)
+#include "tst_diagnostics.moc"
