@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The installation tree has its layout, and a copy of it elsewhere reads its
+# own configuration file: the program finds its files relative to itself.
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen VELMORA_DIALOG_TIMEOUT_MS=0
+
+cmake --install "$build" --prefix "$work/a" >/dev/null
+for p in bin/velmora etc/velmora.conf; do test -f "$work/a/$p" || { echo "missing $p"; exit 1; }; done
+for p in share var/log; do test -d "$work/a/$p" || { echo "missing $p/"; exit 1; }; done
+"$work/a/bin/velmora" --version | grep -q '^velmora 1.4.2-ezx-v8-kestor-sdk$'
+
+cp -r "$work/a" "$work/b"
+echo 'nosuch = 1' >>"$work/b/etc/velmora.conf"
+if "$work/b/bin/velmora" --version >/dev/null 2>"$work/err"; then
+    echo "the moved tree did not read its own configuration file"; exit 1
+fi
+grep -q 'Option "nosuch" appears to be unknown' "$work/err"
+"$work/a/bin/velmora" --version >/dev/null
+# Started through PATH, it still finds its own tree.
+PATH="$work/b/bin:$PATH" velmora --version >/dev/null 2>&1 && { echo "PATH start ignored its tree"; exit 1; }
+echo "install tree ok"
