@@ -1,0 +1,383 @@
+#include "child/QAppExec.h"
+
+#include "app/utils.h"
+#include "child/QFdListener.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int blockSize = 4096;
+// After SIGTERM a child has this long to end before it gets SIGKILL.
+constexpr milliseconds termGrace{100};
+// A child that SIGKILL does not end within this time (stuck in the kernel) is
+// left to the SIGCHLD handler.
+constexpr milliseconds killWait{2000};
+// Once the child is reaped, its last output is read until the terminal stays
+// quiet this long (a background process may hold it open), within drainLimit.
+constexpr milliseconds drainQuiet{20};
+constexpr milliseconds drainLimit{250};
+
+// The objects whose children the SIGCHLD handler records. Fixed storage: the
+// handler may neither allocate nor lock.
+constexpr int maxObjects = 8;
+std::atomic<QAppExec*> watchers[maxObjects];
+std::atomic<int> handlersRunning = 0;
+
+void pause100us() {
+    uSleep2(100000, 0);
+}
+
+bool ended(int waitStatus) {
+    return WIFEXITED(waitStatus) || WIFSIGNALED(waitStatus);
+}
+
+// The child side of fork(): only async-signal-safe calls until exec.
+[[noreturn]] void runChild(int master, int slave, const int gate[2], const char* file,
+                           char* const* argv) {
+    close(master);
+    close(gate[1]);
+    if (login_tty(slave) != 0)
+        _exit(1);
+    // Wait until the parent has registered this child and sized its terminal.
+    char byte;
+    while (read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    // The program starts with the default signal state, whatever ours is.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (argv)
+        execvp(file, argv);
+    else
+        execlp(file, file, static_cast<char*>(nullptr));
+    _exit(1);
+}
+
+} // namespace
+
+QAppExec::QAppExec(const QString& command, char* const* argv, QObject* parent, const char* name)
+    : QFdManager(parent, name), command(command), hasArgs(argv != nullptr),
+      listener(std::make_unique<QFdListener>(this)) {
+    for (char* const* arg = argv; arg && *arg; ++arg)
+        args.append(QByteArray(*arg));
+    runtimeCheck(pipe2(reapNotify, O_CLOEXEC | O_NONBLOCK) == 0, "pipe fail");
+
+    bool registered = false;
+    for (std::atomic<QAppExec*>& slot : watchers) {
+        QAppExec* none = nullptr;
+        if (slot.compare_exchange_strong(none, this)) {
+            registered = true;
+            break;
+        }
+    }
+    if (!registered) {
+        close(reapNotify[0]);
+        close(reapNotify[1]);
+        logicCheck(false, "too many child process objects");
+    }
+
+    // No SA_RESTART: blocking calls see EINTR and retry where they mean to wait.
+    struct sigaction action {};
+    action.sa_handler = sigchld_handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGCHLD, &action, nullptr);
+}
+
+QAppExec::~QAppExec() {
+    listener->stop();
+    listener->wait();
+    for (std::atomic<QAppExec*>& slot : watchers) {
+        QAppExec* self = this;
+        slot.compare_exchange_strong(self, nullptr);
+    }
+    // A handler that found this object before it left the table may still be
+    // writing to it.
+    while (handlersRunning != 0)
+        pause100us();
+    closeMaster();
+    close(reapNotify[0]);
+    close(reapNotify[1]);
+}
+
+void QAppExec::sigchld_handler(int) {
+    const int savedErrno = errno;
+    ++handlersRunning;
+    // Signals merge: one SIGCHLD can stand for several ended children.
+    for (;;) {
+        int waitStatus = 0;
+        const pid_t pid = waitpid(-1, &waitStatus, WNOHANG | WUNTRACED);
+        if (pid > 0)
+            record(pid, waitStatus);
+        else if (pid < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    --handlersRunning;
+    errno = savedErrno;
+}
+
+bool QAppExec::record(pid_t pid, int waitStatus) {
+    for (std::atomic<QAppExec*>& slot : watchers) {
+        QAppExec* exec = slot.load();
+        if (!exec || exec->reapPid != pid)
+            continue;
+        exec->status = waitStatus; // a stop is recorded too; the end replaces it
+        if (ended(waitStatus)) {
+            const char byte = 0;
+            [[maybe_unused]] ssize_t n = write(exec->reapNotify[1], &byte, 1);
+            exec->reaped = true; // last: whoever sees it may close the pipe
+        }
+        return true;
+    }
+    return false;
+}
+
+void QAppExec::start() {
+    if (running())
+        return;
+    // The listener of an earlier run may still be finishing its last pass.
+    listener->wait();
+    closeMaster();
+    status = -127;
+    reaped = false;
+
+    // Everything the child uses is made here: after fork it may not allocate.
+    const QByteArray file = command.toLatin1();
+    std::vector<char*> argv;
+    for (QByteArray& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    int gate[2];
+    if (pipe2(gate, O_CLOEXEC) != 0)
+        return failStart("pipe");
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        const int error = errno;
+        close(gate[0]);
+        close(gate[1]);
+        errno = error;
+        return failStart("openpty");
+    }
+    // Other children of this process must not keep the terminal open.
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+
+    const pid_t pid = fork();
+    if (pid == 0)
+        runChild(master, slave, gate, file.constData(), hasArgs ? argv.data() : nullptr);
+    const int forkError = errno;
+    close(slave);
+    close(gate[0]);
+    if (pid < 0) {
+        close(master);
+        close(gate[1]);
+        errno = forkError;
+        return failStart("fork");
+    }
+
+    reapPid = pid;
+    masterFd = master;
+    fcntl(masterFd, F_SETFL, fcntl(masterFd, F_GETFL) | O_NONBLOCK);
+    fds = {masterFd, reapNotify[0]};
+    childPid = pid;
+
+    // The child waits at the gate until its terminal has its size.
+    try {
+        setSize(nullptr);
+    } catch (...) {
+        close(gate[1]);
+        throw;
+    }
+    close(gate[1]);
+    pause100us();
+    setSize(nullptr);
+    listener->start();
+}
+
+void QAppExec::failStart(const char* what) {
+    const std::string reason = std::generic_category().message(errno);
+    logInfo << "Cannot start " << command << ": " << what << " failed: " << reason << std::endl;
+    emit stopped();
+}
+
+void QAppExec::closeMaster() {
+    if (masterFd >= 0)
+        close(masterFd);
+    masterFd = -1;
+    fds.clear();
+}
+
+void QAppExec::stop() {
+    const pid_t id = childPid.exchange(0);
+    if (id <= 0)
+        return;
+    listener->stop();
+    endChild(id);
+    emit stopped();
+}
+
+// Ends the child and waits until it is reaped, here or by the SIGCHLD handler.
+// A reaped id is never signalled: it may belong to another process by now.
+void QAppExec::endChild(pid_t id) {
+    const auto begin = Clock::now();
+    int signalsSent = 0;
+    for (;;) {
+        if (reaped)
+            return;
+        int waitStatus = 0;
+        const pid_t r = waitpid(id, &waitStatus, WNOHANG);
+        if (r == id) {
+            status = waitStatus;
+            reaped = true;
+            return;
+        }
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            break; // reaped by the handler, which is recording it
+        const auto waited = Clock::now() - begin;
+        if (signalsSent == 0) {
+            kill(id, SIGTERM);
+            signalsSent = 1;
+        } else if (signalsSent == 1 && waited >= termGrace) {
+            kill(id, SIGKILL);
+            signalsSent = 2;
+        } else if (waited >= termGrace + killWait) {
+            logInfo << "The child " << id << " does not end" << std::endl;
+            return;
+        }
+        pause100us();
+    }
+    const auto begin2 = Clock::now();
+    while (!reaped && Clock::now() - begin2 < termGrace)
+        pause100us();
+}
+
+int QAppExec::size() const {
+    return blocks.isEmpty() ? 0 : int(blocks.head().size());
+}
+
+void QAppExec::readBlock(QByteArray& out) {
+    if (!blocks.isEmpty())
+        out = blocks.dequeue();
+}
+
+void QAppExec::writeBlock(const QByteArray& data) {
+    if (!running())
+        return;
+    const char* next = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = write(masterFd, next, size_t(left));
+        if (n > 0) {
+            next += n;
+            left -= n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (!(n < 0 && errno == EAGAIN && waitWritable())) {
+            break;
+        }
+    }
+    if (left > 0)
+        logInfo << "The child takes no input: " << left << " of " << data.size() << " bytes dropped"
+                << std::endl;
+}
+
+// Waits until the terminal takes input again, at most the write timeout.
+bool QAppExec::waitWritable() {
+    const auto limit = Clock::now() + milliseconds(writeTimeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<milliseconds>(limit - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd p{masterFd, POLLOUT, 0};
+        const int r = poll(&p, 1, int(left));
+        if (r > 0)
+            return (p.revents & POLLOUT) != 0;
+        if (r == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+void QAppExec::setSize(const winsize* ws) {
+    if (ws)
+        winSize = *ws;
+    if (!running())
+        return; // stored; start() applies it
+    logInfo << "Setting text buffer size: " << winSize.ws_row << "x" << winSize.ws_col << std::endl;
+    const int r = ioctl(masterFd, TIOCSWINSZ, &winSize);
+    runtimeCheck(r != -1, "ioctl TIOCSWINSZ fail");
+    if (r != 0)
+        logInfo << "ioctl nonzero result: " << r << std::endl;
+}
+
+const QList<int>& QAppExec::fdsToRead() {
+    return fds;
+}
+
+void QAppExec::fdIsReady(int fd) {
+    if (fd == reapNotify[0]) {
+        char sink[64];
+        while (read(fd, sink, sizeof sink) > 0) {
+        }
+        if (reaped && running()) {
+            drainAfterChildEnd();
+            stop();
+        }
+        return;
+    }
+    if (!readOnce())
+        stop(); // end of file or an error: the child side of the terminal is closed
+}
+
+// One read of at most one block; false when the child side is gone.
+bool QAppExec::readOnce() {
+    QByteArray block(blockSize, Qt::Uninitialized);
+    ssize_t n;
+    do
+        n = read(masterFd, block.data(), blockSize);
+    while (n < 0 && errno == EINTR);
+    if (n < 0 && errno == EAGAIN)
+        return true;
+    if (n <= 0)
+        return false;
+    block.resize(n);
+    blocks.enqueue(std::move(block));
+    emit readyRead();
+    return true;
+}
+
+// The child is gone but its terminal may not report the end (a background
+// process can hold it): read what is left until it stays quiet.
+void QAppExec::drainAfterChildEnd() {
+    const auto limit = Clock::now() + drainLimit;
+    while (Clock::now() < limit) {
+        pollfd p{masterFd, POLLIN, 0};
+        const int r = poll(&p, 1, int(drainQuiet.count()));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0 || !readOnce())
+            return;
+    }
+}

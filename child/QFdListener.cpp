@@ -1,0 +1,74 @@
+#include "child/QFdListener.h"
+
+#include "app/utils.h"
+#include "child/QFdManager.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+QFdListener::QFdListener(QFdManager* manager)
+    : manager(manager), wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    runtimeCheck(wakeFd >= 0, "eventfd fail");
+}
+
+QFdListener::~QFdListener() {
+    stop();
+    wait();
+    close(wakeFd);
+}
+
+void QFdListener::run() {
+    bool idle = false;
+    if (!active.compare_exchange_strong(idle, true))
+        return;
+    if (!manager || manager->fdsToRead().isEmpty()) {
+        active = false;
+        return;
+    }
+
+    // poll() rather than select(): no limit on descriptor numbers.
+    std::vector<pollfd> watched;
+    for (int fd : manager->fdsToRead())
+        watched.push_back({fd, POLLIN, 0});
+    watched.push_back({wakeFd, POLLIN, 0});
+    const size_t managed = watched.size() - 1;
+
+    while (!stopRequested) {
+        for (pollfd& p : watched)
+            p.revents = 0;
+        // An interruption by a signal dispatches nothing; the loop goes on.
+        if (poll(watched.data(), watched.size(), -1) < 0)
+            continue;
+        if (watched[managed].revents)
+            drainWake();
+        for (size_t i = 0; i < managed; ++i) {
+            if (watched[i].revents)
+                manager->fdIsReady(watched[i].fd);
+        }
+    }
+
+    drainWake();
+    stopRequested = false;
+    active = false;
+}
+
+void QFdListener::stop() {
+    stopRequested = true;
+    wake();
+}
+
+void QFdListener::wake() {
+    const std::uint64_t one = 1;
+    // Fails only when the counter is already high: the wake is pending anyway.
+    [[maybe_unused]] ssize_t n = write(wakeFd, &one, sizeof one);
+}
+
+void QFdListener::drainWake() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] ssize_t n = read(wakeFd, &count, sizeof count);
+}

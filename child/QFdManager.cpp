@@ -1,0 +1,8 @@
+#include "child/QFdManager.h"
+
+QFdManager::QFdManager(QObject* parent, const char* name) : QObject(parent) {
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+}
+
+QFdManager::~QFdManager() = default;
