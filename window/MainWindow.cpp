@@ -1,0 +1,267 @@
+#include "window/MainWindow.h"
+
+#include "app/utils.h"
+#include "app/velmora.h"
+#include "child/QAppExec.h"
+#include "options/Options.h"
+#include "platform/QCopChannel.h"
+#include "platform/TextCodec.h"
+#include "platform/ZApplication.h"
+#include "platform/ZGlobal.h"
+#include "platform/ZOptionsMenu.h"
+#include "platform/ZSoftKey.h"
+#include "screen/TextArea.h"
+#include "script/ScriptInterpreter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QThread>
+
+#include <pwd.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+const char* const appTitle = "velmora";
+const char* const channelName = "nimbrel";
+
+bool onGuiThread() { return QThread::currentThread() == qApp->thread(); }
+
+// What the screen shows when the child has ended.
+QString statusText(int status) {
+    if (status == 0)
+        return "EXITED with success";
+    if ((status & 0x7f) != 0)
+        return "TERMINATED ABNORMALLY\nGNU status: " + QString::number(status);
+    return "EXITED with code " + QString::number((status >> 8) & 0xff);
+}
+
+// A failure on the listener thread is reported there; it must not end the process.
+template <class Action> void reportFailures(const char* where, Action action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        printMessage(std::string(where) + ": " + e.what(), "ERROR");
+    } catch (...) {
+        printMessage(std::string(where) + ": unknown exception", "ERROR");
+    }
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent, const char* name, ScriptInterpreter* interpreter)
+    : ZKbMainWidget(parent, name, {}), interpreter(interpreter) {
+    const bool fullScreen = opts::getVarAs<bool>("fullscreen");
+    ZMainWidget::setFullScreenMode(fullScreen, fullScreen);
+    createUI();
+    setupUI();
+    setupSK();
+    createChild();
+
+    qcopChannel = new QCopChannel(channelName, this, nullptr);
+    connect(qcopChannel, &QCopChannel::received, this, &MainWindow::slotQCopReceived,
+            Qt::DirectConnection);
+    if (auto* app = qobject_cast<ZApplication*>(QCoreApplication::instance())) {
+        connect(app, &ZApplication::appMessage, this, &MainWindow::slotAppMessageReceived);
+        connect(app, &ZApplication::signalRaise, this, &MainWindow::slotRaise);
+    }
+}
+
+MainWindow::~MainWindow() {
+    closing = true;
+    appExec->stop();
+    delete appExec;
+    appExec = nullptr;
+    delete qcopChannel;
+    qcopChannel = nullptr;
+}
+
+void MainWindow::createUI() {
+    textArea = new TextArea(this, nullptr);
+    setContentWidget(textArea);
+    connect(textArea, &TextArea::consoleResized, this, &MainWindow::slotResize,
+            Qt::DirectConnection);
+    connect(&input, &Input::charSuggested, this, &MainWindow::slotCharSuggested,
+            Qt::DirectConnection);
+    connect(&input, &Input::charConfirmed, this, &MainWindow::slotCharConfirmed,
+            Qt::DirectConnection);
+}
+
+void MainWindow::setupUI() { setAppTitle(appTitle); }
+
+void MainWindow::setupSK() {
+    auto* softKey = new ZSoftKey("CST_2A", this, nullptr);
+    setCSTWidget(softKey);
+    const char* names[] = {"Left", "Right"};
+    for (int key = 0; key < 2; ++key) {
+        softKey->setText(ZSoftKey::KEY_IDX(key), names[key], ZSoftKey::TEXT_PRIORITY(0));
+        ZOptionsMenu* menu = createMenu(names[key]);
+        softKey->setOptMenu(ZSoftKey::KEY_IDX(key), menu);
+        menus.insert(names[key], menu);
+    }
+    softKey->setTextForOptMenuHide("Select");
+    softKey->setTextForOptMenuShow("Right", "Cancel");
+}
+
+ZOptionsMenu* MainWindow::createMenu(const QString& name) {
+    QRect content = ZGlobal::getContentR(false);
+    auto* menu = new ZOptionsMenu(content, this, name.toLatin1().constData(), 0, 55);
+    connect(menu, &ZOptionsMenu::activated, this, &MainWindow::slotMenuItemClicked);
+    return menu;
+}
+
+const char* MainWindow::getShellFromPasswd() {
+    const passwd* entry = getpwuid(getuid());
+    if (!entry || !entry->pw_shell || !*entry->pw_shell)
+        return nullptr;
+    return entry->pw_shell;
+}
+
+void MainWindow::createChild() {
+    if (opts::isExecSpecified()) {
+        char** argv = opts::getExec();
+        // "-e" as the last word leaves no command: the exec of nothing fails like any other.
+        appExec = new QAppExec(QString::fromLatin1(argv[0] ? argv[0] : ""), argv, nullptr, nullptr);
+    } else {
+        QString shell = QString::fromLatin1(opts::getVarAs<std::string>("shell").c_str());
+        if (shell.isEmpty()) {
+            if (const char* env = std::getenv("SHELL"))
+                shell = QString::fromLatin1(env);
+            else if (const char* login = getShellFromPasswd())
+                shell = QString::fromLatin1(login);
+            else
+                shell = "/bin/sh";
+        }
+        appExec = new QAppExec(shell, nullptr, nullptr, nullptr);
+    }
+    connect(appExec, &QAppExec::readyRead, this, &MainWindow::slotReadData, Qt::DirectConnection);
+    connect(appExec, &QAppExec::stopped, this, &MainWindow::slotAppStopped, Qt::DirectConnection);
+}
+
+void MainWindow::send(const QString& text) {
+    if (!appExec->running()) {
+        slotQuitApp();
+        return;
+    }
+    QByteArray bytes = opts::getTextCodec()->fromUnicode(text);
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    if (!bytes.isEmpty())
+        appExec->writeBlock(bytes);
+}
+
+void MainWindow::print(const QString& text) { textArea->print(text); }
+
+void MainWindow::doExit() {
+    logInfo << "QApplication::exit() is called" << std::endl;
+    if (onGuiThread())
+        QApplication::exit(0);
+    else // the listener thread may get here before the event loop runs: queue it
+        QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void MainWindow::slotReadData() {
+    if (closing)
+        return;
+    reportFailures("Showing the child's output", [this] {
+        QByteArray block;
+        appExec->readBlock(block);
+        print(opts::getTextCodec()->toUnicode(block));
+    });
+}
+
+void MainWindow::slotAppStopped() {
+    reportFailures("Ending the child's run", [this] {
+        if (opts::getVarAs<bool>("show-status"))
+            print("\n" + statusText(appExec->status));
+        if (!opts::getVarAs<bool>("hold"))
+            doExit();
+    });
+}
+
+void MainWindow::slotQuitApp() {
+    if (appExec->running()) {
+        // The child may end on the listener thread at any moment: act on one copy of its id.
+        const pid_t child = appExec->childPid;
+        if (child > 0)
+            kill(child, SIGHUP);
+        if (appExec->running())
+            usleep(500);
+        appExec->stop();
+    }
+    print("\n");
+    logInfo << "QApplication::exit() is called" << std::endl;
+    QApplication::exit(0);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    slotQuitApp();
+}
+
+void MainWindow::slotResize() {
+    winsize size{};
+    textArea->getSize(&size);
+    appExec->setSize(&size);
+}
+
+void MainWindow::slotRaise() {
+    logInfo << "slotRaise() is activated; trying to unhide" << std::endl;
+    printMessage("Now will unhide", "INFO");
+    show();
+}
+
+void MainWindow::slotQCopReceived(const QByteArray& msg, const QByteArray&) {
+    if (msg == "show()") {
+        logInfo << "show() is called by QCop; trying to unhide" << std::endl;
+        slotRaise();
+    } else if (msg == "raise()") {
+        logInfo << "raise() is called by QCop; trying to unhide" << std::endl;
+        slotRaise();
+    }
+}
+
+void MainWindow::slotAppMessageReceived(const QByteArray& msg, const QByteArray& data) {
+    logInfo << "Wow, appMessage is received" << std::endl;
+    slotQCopReceived(msg, data);
+}
+
+void MainWindow::slotCharSuggested(const QChar& c) {
+    suggestionShown = c.isPrint();
+    const QString shown =
+        suggestionShown ? QString(c) : "\\x" + QString::number(c.unicode(), 16).toUpper();
+    setAppTitle(QString(appTitle) + " - \"" + shown + "\"");
+    if (suggestionShown)
+        textArea->showSuggestedChar(c);
+}
+
+void MainWindow::slotCharConfirmed(const QChar& c) {
+    setAppTitle(appTitle);
+    if (suggestionShown)
+        textArea->showSuggestedChar(QChar());
+    suggestionShown = false;
+    if (!c.isNull())
+        send(QString(c));
+}
+
+void MainWindow::slotMenuItemClicked(int id) {
+    const std::string name = "menu-item-id-" + std::to_string(id);
+    if (!opts::haveKeyAction(name))
+        return;
+    input.slotAcceptLast();
+    runBinding(name);
+}
+
+void MainWindow::runBinding(const std::string& name) {
+    // Past start-up a failing binding (a bad menu path, say) is reported and the terminal goes on.
+    try {
+        interpreter->eval(std::string(opts::getKeyAction(name)));
+    } catch (const std::exception& e) {
+        printMessage(e.what(), "ERROR");
+    }
+}
