@@ -1,0 +1,196 @@
+#include "platform/QCopChannel.h"
+
+#include "platform/QCopFrame.h"
+
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+constexpr int waitMs = 1000;
+
+bool isPrivateDirectory(const QByteArray& path) {
+    struct stat status {};
+    return path.startsWith('/') && lstat(path.constData(), &status) == 0 &&
+           S_ISDIR(status.st_mode) && status.st_uid == geteuid() && (status.st_mode & 077) == 0;
+}
+
+QByteArray socketDirectory() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (isPrivateDirectory(runtime))
+        return runtime;
+    const QByteArray fallback = "/tmp/velmora-" + QByteArray::number(geteuid());
+    if (mkdir(fallback.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return isPrivateDirectory(fallback) ? fallback : QByteArray();
+}
+
+// Whether a live server listens at path: a stale socket file refuses at once.
+bool answers(const QString& path) {
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    const bool connected = probe.waitForConnected(waitMs);
+    probe.abort();
+    return connected;
+}
+
+bool peerIsThisUser(qintptr descriptor) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           size == sizeof peer && peer.uid == geteuid();
+}
+
+// The registration lock beside the socket: a descriptor to close, or -1.
+int lockRegistration(const QString& socketPath) {
+    const QByteArray file = QFile::encodeName(socketPath + ".lock");
+    int descriptor;
+    do
+        descriptor = open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+        return -1;
+    int result;
+    do
+        result = flock(descriptor, LOCK_EX);
+    while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+} // namespace
+
+QCopChannel::QCopChannel(const QByteArray& channel, QObject* parent, const char* name)
+    : QObject(parent), channelName(channel) {
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    const QString path = socketPath(channel);
+    if (path.isEmpty())
+        return;
+    server = new QLocalServer(this);
+    connect(server, &QLocalServer::newConnection, this, &QCopChannel::acceptConnections);
+    if (!listen(path)) {
+        delete server;
+        server = nullptr;
+    }
+}
+
+QCopChannel::~QCopChannel() {
+    if (!registered())
+        return;
+    const int lock = lockRegistration(server->fullServerName());
+    server->close();
+    if (lock >= 0)
+        close(lock);
+}
+
+bool QCopChannel::registered() const {
+    return server && server->isListening();
+}
+
+bool QCopChannel::isRegistered(const QByteArray& channel) {
+    const QString path = socketPath(channel);
+    return !path.isEmpty() && answers(path);
+}
+
+bool QCopChannel::send(const QByteArray& channel, const QByteArray& message) {
+    return send(channel, message, QByteArray());
+}
+
+bool QCopChannel::send(const QByteArray& channel, const QByteArray& message,
+                       const QByteArray& data) {
+    if (message.size() > QCopFrame::maxPartSize || data.size() > QCopFrame::maxPartSize)
+        return false;
+    const QString path = socketPath(channel);
+    if (path.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(waitMs))
+        return false;
+    socket.write(QCopFrame::encode(message, data));
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(waitMs)) {
+    }
+    const bool written = socket.bytesToWrite() == 0;
+    socket.disconnectFromServer();
+    return written;
+}
+
+QString QCopChannel::socketPath(const QByteArray& channel) {
+    const QByteArray directory = socketDirectory();
+    if (directory.isEmpty() || channel.isEmpty())
+        return {};
+    // Percent-encoding keeps a name with "/" or ".." inside the directory.
+    return QFile::decodeName(directory + "/qcop-" + channel.toPercentEncoding());
+}
+
+// Registration under the lock: a live owner keeps its name, a stale socket
+// file is replaced. Listening on a name always replaces its socket, even a
+// live one, so the check and the listen must not be split.
+bool QCopChannel::listen(const QString& path) {
+    const int lock = lockRegistration(path);
+    if (lock < 0)
+        return false;
+    bool listening = false;
+    if (!answers(path)) {
+        QLocalServer::removeServer(path);
+        server->setSocketOptions(QLocalServer::UserAccessOption);
+        listening = server->listen(path);
+    }
+    close(lock);
+    return listening;
+}
+
+void QCopChannel::acceptConnections() {
+    QPointer<QCopChannel> self(this);
+    while (self && server) {
+        QLocalSocket* socket = server->nextPendingConnection();
+        if (!socket)
+            return;
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessages(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        readMessages(socket);
+    }
+}
+
+// A receiver may run a nested event loop (a modal dialog) in which this
+// socket, or the whole channel, goes away: both are checked after each message.
+void QCopChannel::readMessages(QLocalSocket* socket) {
+    QPointer<QCopChannel> self(this);
+    QPointer<QLocalSocket> alive(socket);
+    while (self && alive) {
+        const QByteArray pending = socket->peek(socket->bytesAvailable());
+        qsizetype used = 0;
+        QByteArray message, data;
+        switch (QCopFrame::decode(pending, used, message, data)) {
+        case QCopFrame::Incomplete:
+            return;
+        case QCopFrame::Invalid:
+            socket->abort();
+            socket->deleteLater();
+            return;
+        case QCopFrame::Complete:
+            socket->skip(used);
+            emit received(message, data);
+            break;
+        }
+    }
+}

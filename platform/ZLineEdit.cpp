@@ -1,0 +1,3 @@
+#include "platform/ZLineEdit.h"
+
+ZLineEdit::ZLineEdit(QWidget* parent) : QLineEdit(parent) {}

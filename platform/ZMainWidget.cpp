@@ -1,0 +1,76 @@
+#include "platform/ZMainWidget.h"
+
+#include "platform/ZGlobal.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+const char* const titleStripStyle =
+    "QLabel { color: #f4f7fa; font-weight: bold; padding-left: 8px;"
+    " border-bottom: 1px solid #0e1620;"
+    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3a5068, stop:1 #1f2d3d); }";
+}
+
+ZMainWidget::ZMainWidget(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : QWidget(parent, flags) {
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+
+    titleStrip = new QLabel(this);
+    titleStrip->setObjectName("titleStrip");
+    titleStrip->setFixedHeight(ZGlobal::titleStripHeight);
+    titleStrip->setStyleSheet(titleStripStyle);
+
+    layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(titleStrip);
+    layout->addStretch(1); // the content's place until there is a content widget
+
+    resize(ZGlobal::screenWidth, ZGlobal::screenHeight);
+}
+
+void ZMainWidget::setAppTitle(const QString& title) {
+    titleStrip->setText(title);
+    setWindowTitle(title);
+}
+
+void ZMainWidget::setContentWidget(QWidget* widget) {
+    if (!widget || widget == content)
+        return;
+    if (content) {
+        layout->removeWidget(content);
+        content->hide();
+    } else {
+        delete layout->takeAt(1);
+    }
+    content = widget;
+    layout->insertWidget(1, content, 1);
+    content->show();
+}
+
+void ZMainWidget::setCSTWidget(QWidget* widget) {
+    if (!widget || widget == softKeys)
+        return;
+    if (softKeys) {
+        layout->removeWidget(softKeys);
+        softKeys->hide();
+    }
+    softKeys = widget;
+    layout->addWidget(softKeys);
+    softKeys->setVisible(!softKeysHidden);
+}
+
+void ZMainWidget::setFullScreenMode(bool on, bool hideSoftKeys) {
+    fullScreen = on;
+    softKeysHidden = hideSoftKeys;
+    titleStrip->setVisible(!fullScreen);
+    if (softKeys)
+        softKeys->setVisible(!softKeysHidden);
+}
+
+void ZMainWidget::showEvent(QShowEvent* event) {
+    shownOnce = true;
+    QWidget::showEvent(event);
+}

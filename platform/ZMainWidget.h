@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+// The phone's application window: a title strip, the content widget and the
+// soft-key bar, top to bottom. It opens at the phone's screen size and can be
+// resized; the content takes all the room the other two leave.
+class ZMainWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZMainWidget(QWidget* parent = nullptr, const char* name = nullptr,
+                         Qt::WindowFlags flags = {});
+
+    // The title strip's text, and the window's title for the window system.
+    void setAppTitle(const QString& title);
+
+    // The widget becomes a child of this window; a widget set before is taken
+    // out of the layout and hidden, and stays a child.
+    void setContentWidget(QWidget* widget);
+    QWidget* getContentWidget() const { return content; }
+
+    // The soft-key bar, shown below the content.
+    void setCSTWidget(QWidget* widget);
+    QWidget* getCSTWidget() const { return softKeys; }
+
+    // fullScreen hides the title strip, hideSoftKeys the soft-key bar; with
+    // both the content fills the whole window.
+    void setFullScreenMode(bool fullScreen, bool hideSoftKeys = false);
+    bool getFullScreenMode() const { return fullScreen; }
+
+    // Shown once and hidden since: the application is in the background.
+    bool isInBackground() const { return shownOnce && isHidden(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* titleStrip = nullptr;
+    QVBoxLayout* layout = nullptr;
+    QWidget* content = nullptr;
+    QWidget* softKeys = nullptr;
+    bool fullScreen = false;
+    bool softKeysHidden = false;
+    bool shownOnce = false;
+};
