@@ -46,21 +46,23 @@ bool ended(int waitStatus) {
     return WIFEXITED(waitStatus) || WIFSIGNALED(waitStatus);
 }
 
-// The child side of fork(): only async-signal-safe calls until exec.
+// The child side of fork(): only async-signal-safe calls until exec. Signals
+// stay blocked until this process's handlers are gone: run here, they would
+// act for the parent.
 [[noreturn]] void runChild(int master, int slave, const int gate[2], const char* file,
                            char* const* argv) {
     close(master);
     close(gate[1]);
     if (login_tty(slave) != 0)
         _exit(1);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        sigaction(sig, &byDefault, nullptr);
     // Wait until the parent has registered this child and sized its terminal.
     char byte;
     while (read(gate[0], &byte, 1) < 0 && errno == EINTR) {
     }
-    // The program starts with the default signal state, whatever ours is.
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigaction(SIGPIPE, &byDefault, nullptr);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -183,10 +185,15 @@ void QAppExec::start() {
     fcntl(master, F_SETFD, FD_CLOEXEC);
     fcntl(slave, F_SETFD, FD_CLOEXEC);
 
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
     const pid_t pid = fork();
     if (pid == 0)
         runChild(master, slave, gate, file.constData(), hasArgs ? argv.data() : nullptr);
     const int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     close(slave);
     close(gate[0]);
     if (pid < 0) {

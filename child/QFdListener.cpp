@@ -26,14 +26,15 @@ void QFdListener::run() {
     bool idle = false;
     if (!active.compare_exchange_strong(idle, true))
         return;
-    if (!manager || manager->fdsToRead().isEmpty()) {
+    const QList<int> fds = manager ? manager->fdsToRead() : QList<int>();
+    if (fds.isEmpty()) {
         active = false;
         return;
     }
 
     // poll() rather than select(): no limit on descriptor numbers.
     std::vector<pollfd> watched;
-    for (int fd : manager->fdsToRead())
+    for (int fd : fds)
         watched.push_back({fd, POLLIN, 0});
     watched.push_back({wakeFd, POLLIN, 0});
     const size_t managed = watched.size() - 1;
