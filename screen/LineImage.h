@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+class RunPainter;
+
+// One line of the screen log: an image one cell high. What is drawn into it
+// is recorded and carried out when the image is first needed, so a line that
+// leaves the log unseen is never drawn; the image is pixel for pixel the one
+// that drawing each step at once would give. A line whose record grows past a
+// small bound (a line rewritten in place many times) is drawn at that point.
+class LineImage {
+public:
+    // Bounds of what a line records before it is drawn.
+    static constexpr size_t maxRecordedRuns = 64;
+    static constexpr qsizetype maxRecordedChars = 1024;
+
+    LineImage(QSize size, const QColor& fill);
+
+    QSize size() const { return pixelSize; }
+
+    // Fills the whole image.
+    void fill(const QColor& color);
+    // Fills cells with background and draws text over it (baseline as
+    // RunPainter places it) in the pen colour.
+    void addRun(const QRect& cells, QStringView text, const QColor& pen, const QColor& background,
+                RunPainter& painter);
+
+    // The image with everything recorded carried out.
+    const QImage& image(RunPainter& painter);
+
+    // Whether the image exists; what is recorded is carried out only on demand.
+    bool hasImage() const { return !drawn.isNull(); }
+    size_t recordedRuns() const { return runs.size(); }
+    // Bytes held: image and record.
+    qsizetype memoryUsed() const;
+
+    // Line images are 16 bits per pixel: the phone's own depth, half the
+    // memory of 32 bits, and the fastest format for text here.
+    static constexpr QImage::Format format = QImage::Format_RGB16;
+
+private:
+    struct Run {
+        QRect cells;
+        qsizetype textStart = 0;
+        qsizetype textLength = 0;
+        QColor pen;
+        QColor background;
+    };
+
+    void draw(RunPainter& painter);
+    void forgetRecord();
+
+    QSize pixelSize;
+    QImage drawn;
+    bool fillPending = true;
+    QColor fillColor;
+    std::vector<Run> runs;
+    QString runText;
+};
