@@ -105,7 +105,7 @@ QAppExec::QAppExec(const QString& command, char* const* argv, QObject* parent, c
 
 QAppExec::~QAppExec() {
     listener->stop();
-    listener->wait();
+    listener->waitForEnd();
     for (std::atomic<QAppExec*>& slot : watchers) {
         QAppExec* self = this;
         slot.compare_exchange_strong(self, nullptr);
@@ -157,7 +157,7 @@ void QAppExec::start() {
     if (running())
         return;
     // The listener of an earlier run may still be finishing its last pass.
-    listener->wait();
+    listener->waitForEnd();
     closeMaster();
     status = -127;
     reaped = false;

@@ -18,7 +18,7 @@ QFdListener::QFdListener(QFdManager* manager)
 
 QFdListener::~QFdListener() {
     stop();
-    wait();
+    waitForEnd();
     close(wakeFd);
 }
 
@@ -61,6 +61,13 @@ void QFdListener::run() {
 void QFdListener::stop() {
     stopRequested = true;
     wake();
+}
+
+void QFdListener::waitForEnd() {
+    wait();
+    // wait() orders through a futex that ThreadSanitizer cannot see; the flag
+    // that run() wrote last carries the same order where it can.
+    [[maybe_unused]] const bool stillActive = active.load();
 }
 
 void QFdListener::wake() {

@@ -22,6 +22,9 @@ public:
     // pass when none has begun yet. Any thread, also the manager's fdIsReady.
     void stop();
 
+    // QThread::wait(), ordered so that a thread checker sees the run's end.
+    void waitForEnd();
+
     bool isActive() const { return active; }
 
 private:
