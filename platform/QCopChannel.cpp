@@ -155,28 +155,26 @@ bool QCopChannel::listen(const QString& path) {
 }
 
 void QCopChannel::acceptConnections() {
-    QPointer<QCopChannel> self(this);
-    while (self && server) {
-        QLocalSocket* socket = server->nextPendingConnection();
-        if (!socket)
-            return;
+    while (QLocalSocket* socket = server->nextPendingConnection()) {
         if (!peerIsThisUser(socket->socketDescriptor())) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessages(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        readMessages(socket);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            takeMessages(socket);
+            deliver();
+        });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            takeMessages(socket); // what came before the end is still delivered
+            socket->deleteLater();
+            deliver();
+        });
     }
 }
 
-// A receiver may run a nested event loop (a modal dialog) in which this
-// socket, or the whole channel, goes away: both are checked after each message.
-void QCopChannel::readMessages(QLocalSocket* socket) {
-    QPointer<QCopChannel> self(this);
-    QPointer<QLocalSocket> alive(socket);
-    while (self && alive) {
+void QCopChannel::takeMessages(QLocalSocket* socket) {
+    for (;;) {
         const QByteArray pending = socket->peek(socket->bytesAvailable());
         qsizetype used = 0;
         QByteArray message, data;
@@ -189,8 +187,25 @@ void QCopChannel::readMessages(QLocalSocket* socket) {
             return;
         case QCopFrame::Complete:
             socket->skip(used);
-            emit received(message, data);
+            inbox.enqueue({message, data});
             break;
         }
     }
+}
+
+// A receiver may run a nested event loop (a modal dialog) in which more
+// messages arrive, sockets close, or this channel is deleted. Messages then
+// wait in the inbox and are delivered in order after the running one.
+void QCopChannel::deliver() {
+    if (delivering)
+        return;
+    QPointer<QCopChannel> self(this);
+    delivering = true;
+    while (!inbox.isEmpty()) {
+        const auto [message, data] = inbox.dequeue();
+        emit received(message, data);
+        if (!self)
+            return;
+    }
+    delivering = false;
 }

@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QQueue>
 #include <QString>
+
+#include <utility>
 
 class QLocalServer;
 class QLocalSocket;
@@ -44,8 +47,11 @@ signals:
 private:
     bool listen(const QString& path);
     void acceptConnections();
-    void readMessages(QLocalSocket* socket);
+    void takeMessages(QLocalSocket* socket);
+    void deliver();
 
     QByteArray channelName;
     QLocalServer* server = nullptr;
+    QQueue<std::pair<QByteArray, QByteArray>> inbox;
+    bool delivering = false;
 };

@@ -37,7 +37,6 @@ ZNumPickerDlg::ZNumPickerDlg(int, QWidget* parent, const char* name, Qt::WindowF
     layout->addWidget(numModule);
     layout->addStretch(1);
     layout->addWidget(buttons);
-    numModule->setFocus();
 
     applyDialogTestHook(this);
 }
@@ -49,4 +48,12 @@ int ZNumPickerDlg::getNumValue() const {
 void ZNumPickerDlg::accept() {
     numModule->interpretText();
     QDialog::accept();
+}
+
+void ZNumPickerDlg::setVisible(bool visible) {
+    QDialog::setVisible(visible);
+    if (visible) {
+        numModule->setFocus(Qt::OtherFocusReason);
+        numModule->selectAll();
+    }
 }

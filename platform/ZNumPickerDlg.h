@@ -18,6 +18,8 @@ public:
 
     // Takes typed digits that were not confirmed yet before closing.
     void accept() override;
+    // Shows the number selected, so that typed digits replace it.
+    void setVisible(bool visible) override;
 
 private:
     ZNumModule* numModule = nullptr;

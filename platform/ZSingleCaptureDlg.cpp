@@ -38,11 +38,17 @@ ZSingleCaptureDlg::ZSingleCaptureDlg(const QString& title, const QString& prompt
     layout->addWidget(lineEdit);
     layout->addStretch(1);
     layout->addWidget(buttons);
-    lineEdit->setFocus();
 
     applyDialogTestHook(this);
 }
 
 QString ZSingleCaptureDlg::getResultText() const {
     return lineEdit->text();
+}
+
+void ZSingleCaptureDlg::setVisible(bool visible) {
+    const bool selected = lineEdit->hasSelectedText();
+    QDialog::setVisible(visible);
+    if (visible && !selected)
+        lineEdit->deselect();
 }

@@ -20,6 +20,11 @@ public:
     ZLineEdit* getLineEdit() const { return lineEdit; }
     QString getResultText() const;
 
+    // Qt selects a dialog's line when it shows; a text set beforehand stays
+    // as the caller left it (unselected, the cursor at its end, unless
+    // selectAll() was called), so that typing adds to a given text.
+    void setVisible(bool visible) override;
+
 private:
     ZLineEdit* lineEdit = nullptr;
 };

@@ -1,0 +1,221 @@
+#include "platform/ZGlobal.h"
+#include "platform/ZKbMainWidget.h"
+#include "platform/ZOptionsMenu.h"
+#include "platform/ZSoftKey.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// A window like the program's: it records the key events that reach its handlers.
+class RecordingWindow : public ZKbMainWidget {
+public:
+    QStringList keys; // "p:0x1004", "r:0x31", ...
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { record("p", event); }
+    void keyReleaseEvent(QKeyEvent* event) override { record("r", event); }
+
+private:
+    void record(const char* kind, QKeyEvent* event) {
+        keys << QString("%1:0x%2").arg(kind).arg(event->key(), 0, 16);
+        event->accept();
+    }
+};
+
+void sendKey(QWidget* receiver, QEvent::Type type, int key, bool autoRepeat = false) {
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(receiver, &event);
+}
+
+} // namespace
+
+class MainWidgetTest : public QObject {
+    Q_OBJECT
+
+    RecordingWindow* window = nullptr;
+    QLineEdit* content = nullptr; // a child that takes keys of its own if it gets them
+    ZSoftKey* softKey = nullptr;
+    ZOptionsMenu* menus[2] = {};
+
+    QWidget* titleStrip() const { return window->findChild<QLabel*>("titleStrip"); }
+
+private slots:
+    void init() {
+        window = new RecordingWindow;
+        content = new QLineEdit(window);
+        content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        window->setContentWidget(content);
+        softKey = new ZSoftKey("CST_2A", window, nullptr);
+        window->setCSTWidget(softKey);
+        const QRect contentRect = ZGlobal::getContentR(false);
+        for (int index : {0, 1}) {
+            const char* name = index ? "Right" : "Left";
+            menus[index] = new ZOptionsMenu(contentRect, window, name, 0, 55);
+            menus[index]->insertItem(QString("%1 entry").arg(name), nullptr, window, nullptr, true,
+                                     false, false, 1001 + index, -1);
+            softKey->setText(ZSoftKey::KEY_IDX(index), name, ZSoftKey::PRIORITY_NORMAL);
+            softKey->setOptMenu(ZSoftKey::KEY_IDX(index), menus[index]);
+        }
+        softKey->setTextForOptMenuHide("Select");
+        softKey->setTextForOptMenuShow("Right", "Cancel");
+        window->setAppTitle("velmora");
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        content->setFocus();
+    }
+    void cleanup() {
+        delete window;
+        window = nullptr;
+    }
+
+    void opensAtPhoneSizeWithItsParts() {
+        QCOMPARE(window->size(), QSize(ZGlobal::screenWidth, ZGlobal::screenHeight));
+        QCOMPARE(window->windowTitle(), QString("velmora"));
+        QCOMPARE(static_cast<QLabel*>(titleStrip())->text(), QString("velmora"));
+        window->setAppTitle("velmora - \"a\"");
+        QCOMPARE(window->windowTitle(), QString("velmora - \"a\""));
+
+        // Top to bottom: title strip, content, soft-key bar, no gaps.
+        QCOMPARE(titleStrip()->geometry().top(), 0);
+        QCOMPARE(content->geometry().top(), titleStrip()->geometry().bottom() + 1);
+        QCOMPARE(softKey->geometry().top(), content->geometry().bottom() + 1);
+        QCOMPARE(softKey->geometry().bottom(), window->height() - 1);
+        QCOMPARE(content->width(), window->width());
+        QCOMPARE(softKey->text(ZSoftKey::LEFT), QString("Left"));
+        QCOMPARE(softKey->text(ZSoftKey::RIGHT), QString("Right"));
+        QCOMPARE(ZGlobal::getContentR(false).size(), content->size());
+
+        window->resize(480, 640);
+        QTRY_COMPARE(content->width(), 480);
+        QCOMPARE(softKey->geometry().bottom(), 639);
+    }
+
+    void fullScreenGivesContentTheWholeWindow_data() {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<bool>("hideSoftKeys");
+        QTest::newRow("both on") << true << true;
+        QTest::newRow("title strip only") << true << false;
+        QTest::newRow("off") << false << false;
+    }
+    void fullScreenGivesContentTheWholeWindow() {
+        QFETCH(bool, fullScreen);
+        QFETCH(bool, hideSoftKeys);
+        window->setFullScreenMode(true, true);
+        window->setFullScreenMode(fullScreen, hideSoftKeys);
+        QCOMPARE(window->getFullScreenMode(), fullScreen);
+        QCOMPARE(titleStrip()->isVisible(), !fullScreen);
+        QCOMPARE(softKey->isVisible(), !hideSoftKeys);
+        const int top = fullScreen ? 0 : ZGlobal::titleStripHeight;
+        const int bottom = window->height() - (hideSoftKeys ? 0 : ZGlobal::softKeyBarHeight);
+        QTRY_COMPARE(content->geometry(), QRect(0, top, window->width(), bottom - top));
+        QVERIFY(window->isVisible()); // a mode of the layout, not of the window
+    }
+
+    // Keys typed into any child arrive at the window's handlers in 16-bit form.
+    void keysReachTheWindowWithPhoneCodes() {
+        QTest::keyClick(content, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_1);
+        QTest::keyClick(content, Qt::Key_Down);
+        QTest::keyClick(content, Qt::Key_Select); // no 16-bit code
+        QCOMPARE(window->keys,
+                 QStringList({"p:0x1004", "r:0x1004", "p:0x31", "r:0x31", "p:0x1015", "r:0x1015"}));
+        QVERIFY(content->text().isEmpty());
+    }
+
+    void heldKeyGivesPressesThenOneRelease() {
+        sendKey(content, QEvent::KeyPress, Qt::Key_5);
+        for (int i = 0; i < 3; ++i) {
+            sendKey(content, QEvent::KeyRelease, Qt::Key_5, true);
+            sendKey(content, QEvent::KeyPress, Qt::Key_5, true);
+        }
+        sendKey(content, QEvent::KeyRelease, Qt::Key_5);
+        QCOMPARE(window->keys, QStringList({"p:0x35", "p:0x35", "p:0x35", "p:0x35", "r:0x35"}));
+    }
+
+    void softKeysOpenTheirMenus_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<int>("key");
+        QTest::newRow("left by F1") << 0 << false << int(Qt::Key_F1);
+        QTest::newRow("left by Context1") << 0 << false << int(Qt::Key_Context1);
+        QTest::newRow("right by F2") << 1 << false << int(Qt::Key_F2);
+        QTest::newRow("right by Context2") << 1 << false << int(Qt::Key_Context2);
+        QTest::newRow("left by click") << 0 << true << 0;
+        QTest::newRow("right by click") << 1 << true << 0;
+    }
+    void softKeysOpenTheirMenus() {
+        QFETCH(int, index);
+        QFETCH(bool, byClick);
+        QFETCH(int, key);
+        if (byClick) {
+            auto* label = softKey->findChild<QPushButton*>(index ? "rightSoftKey" : "leftSoftKey");
+            QTest::mouseClick(label, Qt::LeftButton);
+        } else {
+            sendKey(content, QEvent::KeyPress, key);
+            sendKey(content, QEvent::KeyRelease, key);
+        }
+        ZOptionsMenu* menu = menus[index];
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(!menus[1 - index]->isVisible());
+        QVERIFY(window->keys.isEmpty()); // the framework's keys, not the program's
+        QCOMPARE(menu->activeAction(), menu->actions().first());
+        // Above the bar, at the key's side of the window.
+        const QRect bar(softKey->mapToGlobal(QPoint(0, 0)), softKey->size());
+        QCOMPARE(menu->geometry().bottom(), bar.top() - 1);
+        if (index == 0)
+            QCOMPARE(menu->geometry().left(), bar.left());
+        else
+            QCOMPARE(menu->geometry().right(), bar.right());
+        QCOMPARE(softKey->text(ZSoftKey::LEFT), QString("Select"));
+        QCOMPARE(softKey->text(ZSoftKey::RIGHT), QString("Cancel"));
+
+        QSignalSpy chosen(menu, &ZOptionsMenu::activated);
+        QTest::keyClick(menu, Qt::Key_F1); // the left soft key chooses in a menu
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().first().toInt(), 1001 + index);
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(softKey->text(ZSoftKey::LEFT), QString("Left"));
+        QCOMPARE(softKey->text(ZSoftKey::RIGHT), QString("Right"));
+    }
+
+    // Auto-repeat of a held soft key must not open the menu again after it was closed.
+    void heldSoftKeyOpensOnce() {
+        sendKey(content, QEvent::KeyPress, Qt::Key_F1);
+        QTRY_VERIFY(menus[0]->isVisible());
+        menus[0]->hide();
+        sendKey(content, QEvent::KeyRelease, Qt::Key_F1, true);
+        sendKey(content, QEvent::KeyPress, Qt::Key_F1, true);
+        sendKey(content, QEvent::KeyRelease, Qt::Key_F1);
+        QVERIFY(!menus[0]->isVisible());
+        QVERIFY(window->keys.isEmpty());
+    }
+
+    void softKeysOpenMenusInFullScreen() {
+        window->setFullScreenMode(true, true);
+        QTest::keyClick(content, Qt::Key_F2);
+        QTRY_VERIFY(menus[1]->isVisible());
+        const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+        QCOMPARE(menus[1]->geometry().bottom(), frame.bottom());
+        QTest::keyClick(menus[1], Qt::Key_F2); // the right soft key cancels
+        QTRY_VERIFY(!menus[1]->isVisible());
+        QVERIFY(window->keys.isEmpty());
+    }
+
+    // Without a soft-key bar F1 is an ordinary key of the program.
+    void withoutSoftKeysF1IsAKey() {
+        RecordingWindow bare;
+        bare.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bare));
+        QTest::keyClick(&bare, Qt::Key_F1);
+        QCOMPARE(bare.keys, QStringList({"p:0x1030", "r:0x1030"}));
+    }
+};
+
+QTEST_MAIN(MainWidgetTest)
+#include "tst_main_widget.moc"
