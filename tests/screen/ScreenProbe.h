@@ -80,6 +80,7 @@ public:
     using TextArea::cursor;
     using TextArea::defaultAttrs;
     using TextArea::firstLineNo;
+    using TextArea::font;
     using TextArea::frameIntervalMs;
     using TextArea::lineCount;
     using TextArea::lineImage;

@@ -1,0 +1,138 @@
+// The output log file: a copy of every text the screen is given.
+#include "ScreenProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <stdexcept>
+
+class OutputLogTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString logName;
+
+    QByteArray logged() const {
+        QFile file(logName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    std::unique_ptr<ScreenProbe> loggingScreen(unsigned long limit = 100000) {
+        setOption("log", true);
+        setOption("log-file", logName.toStdString());
+        setOption("max-log-file-size", limit);
+        return std::make_unique<ScreenProbe>(5, 4);
+    }
+
+private slots:
+    void init() {
+        useDefaultOptions();
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        logName = dir->filePath("out.log");
+    }
+    void cleanup() { useDefaultOptions(); }
+
+    void appendsEveryText_data() {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("one after the other, as given")
+            << QStringList{"ab", "\x1b[31mc\r\n", "", "d"} << QByteArray("ab\x1b[31mc\r\nd");
+        QTest::newRow("UTF-8") << QStringList{QString::fromUtf8(
+                                      "\xd0\x96\xe6\xbc\xa2\xf0\x9f\x98\x80")}
+                               << QByteArray("\xd0\x96\xe6\xbc\xa2\xf0\x9f\x98\x80");
+        QTest::newRow("cut at U+0000")
+            << QStringList{QString("ab") + QChar(0) + "cd", "e"} << QByteArray("abe");
+    }
+    void appendsEveryText() {
+        QFETCH(QStringList, texts);
+        QFETCH(QByteArray, file);
+        LogCapture log;
+        auto s = loggingScreen();
+        for (const QString& text : texts)
+            s->print(text);
+        QCOMPARE(logged(), file);
+    }
+
+    void screenGetsTheWholeText() {
+        auto s = loggingScreen();
+        s->print(QString("ab") + QChar(0) + "cd");
+        QCOMPARE(s->row(0), "####.");
+    }
+
+    void appendsToAnExistingFile() {
+        loggingScreen()->print("first ");
+        loggingScreen()->print("second");
+        QCOMPARE(logged(), QByteArray("first second"));
+    }
+
+    void createdForItsOwnerOnly() {
+        loggingScreen()->print("x");
+        struct stat info {};
+        QCOMPARE(stat(QFile::encodeName(logName).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+    }
+
+    void restartsPastTheLimit() {
+        auto s = loggingScreen(10);
+        s->print("12345678");
+        s->print("abcde"); // the limit is tested before writing: 13 bytes now
+        QCOMPARE(logged(), QByteArray("12345678abcde"));
+        s->print("xyz");
+        QCOMPARE(logged(), QByteArray("xyz"));
+    }
+
+    void zeroMeansNoLimit() {
+        auto s = loggingScreen(0);
+        const QByteArray block(1000, 'a');
+        for (int i = 0; i < 20; ++i)
+            s->print(QString::fromLatin1(block));
+        QCOMPARE(logged().size(), 20000);
+    }
+
+    void offWritesNothing() {
+        setOption("log-file", logName.toStdString());
+        ScreenProbe s(5, 4);
+        s.print("x");
+        QVERIFY(!QFile::exists(logName));
+    }
+
+    void unopenableAtStartup() {
+        setOption("log", true);
+        setOption("log-file", dir->filePath("no/such/dir/out.log").toStdString());
+        try {
+            ScreenProbe s(5, 4);
+            QFAIL("the screen was built without its log file");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString(e.what()), "Log file isn't open at startup");
+        }
+    }
+
+    // A restart that cannot reopen the file is reported once; the output is
+    // still shown, and each later text tries again.
+    void failedReopenIsReportedOnce() {
+        const QString sub = dir->filePath("sub");
+        QVERIFY(QDir().mkpath(sub));
+        logName = sub + "/out.log";
+        LogCapture log;
+        auto s = loggingScreen(4);
+        s->print("123456");
+        QVERIFY(QDir(sub).removeRecursively());
+        s->print("a");
+        s->print("b");
+        QCOMPARE(log.take(), QStringList{"Log file isn't open"});
+        QCOMPARE(s->row(0), "#####");
+        QVERIFY(QDir().mkpath(sub));
+        s->print("c");
+        QCOMPARE(logged(), QByteArray("c"));
+        QVERIFY(log.take().isEmpty());
+    }
+};
+
+QTEST_MAIN(OutputLogTest)
+#include "tst_output_log.moc"
