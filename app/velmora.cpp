@@ -1,27 +1,39 @@
 #include "app/velmora.h"
 
 #include "app/utils.h"
+#include "child/QAppExec.h"
 #include "options/Options.h"
-#include "platform/TextCodec.h"
+#include "platform/QCopChannel.h"
 #include "platform/ZApplication.h"
+#include "screen/TextArea.h"
 #include "script/ScriptInterpreter.h"
+#include "window/MainWindow.h"
 
 #include <boost/version.hpp>
 
 #include <iostream>
 #include <new>
 
-namespace opts {
-const char* const ioEncoding = "utf-8";
-TextCodec* const textCodec = TextCodec::codecForName(ioEncoding, 0);
-TextCodec* getTextCodec() {
-    return textCodec;
-}
-} // namespace opts
-
 namespace {
 const char* const programName = "velmora";
 const char* const versionText = "1.4.2-ezx-v8-kestor-sdk";
+const char* const channelName = "nimbrel";
+
+int runTerminal(ZApplication& application, ScriptInterpreter& interpreter) {
+    // The window closes through the program's own quit path, not through Qt's
+    // "last window closed" rule, which would also fire when a dialog closes while it is hidden.
+    application.setQuitOnLastWindowClosed(false);
+    MainWindow window(nullptr, "mainWindow", &interpreter);
+    interpreter.connect(&window);
+    for (std::string expression = opts::toEvalQueuePop(); !expression.empty();
+         expression = opts::toEvalQueuePop())
+        interpreter.eval(expression);
+    window.show();
+    window.screen()->doResize();
+    window.childProcess()->start();
+    return application.exec();
+}
+
 } // namespace
 
 void version() {
@@ -59,9 +71,12 @@ int velmoraMain(int argc, char** argv) {
             help();
             return 0;
         }
-        logInfo << "Options read; the terminal window is not built yet, so nothing is started"
-                << std::endl;
-        return 0;
+        if (opts::getVarAs<bool>("unhide") && QCopChannel::isRegistered(channelName)) {
+            // A running instance shows its window instead of a second one starting.
+            QCopChannel::send(channelName, "show()");
+            return 0;
+        }
+        return runTerminal(application, interpreter);
     } catch (const std::exception& e) {
         printMessage(e.what(), "ERROR");
     } catch (...) {

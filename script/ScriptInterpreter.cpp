@@ -2,6 +2,7 @@
 
 #include "app/utils.h"
 #include "options/Options.h"
+#include "script/BuiltinFunctions.h"
 
 #include <charconv>
 
@@ -149,5 +150,6 @@ void ScriptInterpreter::processList() {
 void ScriptInterpreter::getFunctionEval() {
     const std::string name = getSymbolAsString();
     skipSpace();
-    syntaxCheck(false, "Unknown function: \"" + name + "\"");
+    BuiltinFunctions functions(*this);
+    functions.run(name);
 }

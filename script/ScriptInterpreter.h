@@ -27,6 +27,7 @@ public:
 
 private:
     friend class ScriptInterpreterTest;
+    friend class BuiltinFunctions;
 
     char nextChar() const;
     void goNext();

@@ -1,7 +1,7 @@
 #include "window/MainWindow.h"
 
+#include "app/textCodec.h"
 #include "app/utils.h"
-#include "app/velmora.h"
 #include "child/QAppExec.h"
 #include "options/Options.h"
 #include "platform/QCopChannel.h"
@@ -29,7 +29,9 @@ namespace {
 const char* const appTitle = "velmora";
 const char* const channelName = "nimbrel";
 
-bool onGuiThread() { return QThread::currentThread() == qApp->thread(); }
+bool onGuiThread() {
+    return QThread::currentThread() == qApp->thread();
+}
 
 // What the screen shows when the child has ended.
 QString statusText(int status) {
@@ -91,7 +93,9 @@ void MainWindow::createUI() {
             Qt::DirectConnection);
 }
 
-void MainWindow::setupUI() { setAppTitle(appTitle); }
+void MainWindow::setupUI() {
+    setAppTitle(appTitle);
+}
 
 void MainWindow::setupSK() {
     auto* softKey = new ZSoftKey("CST_2A", this, nullptr);
@@ -155,14 +159,17 @@ void MainWindow::send(const QString& text) {
         appExec->writeBlock(bytes);
 }
 
-void MainWindow::print(const QString& text) { textArea->print(text); }
+void MainWindow::print(const QString& text) {
+    textArea->print(text);
+}
 
 void MainWindow::doExit() {
     logInfo << "QApplication::exit() is called" << std::endl;
     if (onGuiThread())
         QApplication::exit(0);
     else // the listener thread may get here before the event loop runs: queue it
-        QMetaObject::invokeMethod(qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void MainWindow::slotReadData() {

@@ -46,7 +46,9 @@ void MainWindow::slotSendChar() {
         send(QString(QChar(char16_t(dialog.getNumValue() & 0xffff))));
 }
 
-void MainWindow::slotCatDlg(const char* name) { slotCatDlg(QString::fromLatin1(name)); }
+void MainWindow::slotCatDlg(const char* name) {
+    slotCatDlg(QString::fromLatin1(name));
+}
 
 void MainWindow::slotCatDlg(const QString& name) {
     QFile file(name);
@@ -59,14 +61,19 @@ void MainWindow::slotCatDlg(const QString& name) {
         while (stream.readLineInto(&line))
             print(line + "\n");
     } else {
-        logInfo << "Cannot open \"" << name << "\" to show it: " << file.errorString()
-                << std::endl;
+        logInfo << "Cannot open \"" << name << "\" to show it: " << file.errorString() << std::endl;
     }
     print(frameStart + "### END OF FILE: \"" + name + "\"" + frameEnd);
 }
 
-void MainWindow::slotHide() { hide(); }
+void MainWindow::slotHide() {
+    hide();
+}
 
-void MainWindow::slotHome() { textArea->scrollHome(); }
+void MainWindow::slotHome() {
+    textArea->scrollHome();
+}
 
-void MainWindow::setFullScreenMode(bool on) { ZMainWidget::setFullScreenMode(on, on); }
+void MainWindow::setFullScreenMode(bool on) {
+    ZMainWidget::setFullScreenMode(on, on);
+}

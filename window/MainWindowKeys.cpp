@@ -4,7 +4,9 @@
 
 #include <QKeyEvent>
 
-int MainWindow::longKeyMs() const { return opts::getVarAs<int>("long-key-ms"); }
+int MainWindow::longKeyMs() const {
+    return opts::getVarAs<int>("long-key-ms");
+}
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     if (isHidden())

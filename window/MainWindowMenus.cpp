@@ -8,7 +8,9 @@ namespace {
 
 const QString viewConfPrefix = "ViewConfFiles_";
 
-void failPath(const QString& message) { runtimeCheck(false, message.toLatin1().constData()); }
+void failPath(const QString& message) {
+    runtimeCheck(false, message.toLatin1().constData());
+}
 
 } // namespace
 

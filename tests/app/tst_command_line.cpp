@@ -156,11 +156,23 @@ private slots:
         QCOMPARE(r.out, versionLines());
     }
 
-    void startWithoutWindowYet() {
-        const Run r = run({});
+    // The terminal runs its child and ends with it when nothing holds the window open.
+    void runsTheChildAndEnds() {
+        const Run r = run({"--hold=0", "--log=0", "-e", "sh", "-c", "exit 3"});
         QCOMPARE(r.exitCode, 0);
-        QVERIFY2(r.err.contains("[INFO]    Options read; the terminal window is not built yet"),
+        QVERIFY2(r.err.contains("[INFO]    QApplication::exit() is called\n"), qPrintable(r.err));
+    }
+
+    // Start-up expressions run before the window shows; a syntax error in one is reported
+    // and the next still runs.
+    void startUpExpressions() {
+        const Run r = run({"--hold=0", "--log=0", "--eval=(nosuch)",
+                           "--eval=(menu \"Item\" \"nil\")", "-e", "true"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("[WARN]    ScriptInterpreter::EvalException: Unknown function: "
+                                "\"nosuch\" when interpreting \"(nosuch)[<--]\"\n"),
                  qPrintable(r.err));
+        QVERIFY2(r.err.contains("[ERROR]   Menu item should be in some menu\n"), qPrintable(r.err));
     }
 };
 

@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(pos, posAfter);
     }
 
-    // Whole scripts: what the diagnostic log shows. No function is known yet.
+    // Whole scripts without a window: what the diagnostic log shows.
     void scripts_data() {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QString>("report");
@@ -162,9 +162,9 @@ private slots:
                              << p + "\"(\" expected when interpreting \"N[<--]il\"";
         QTest::newRow("no list") << QByteArray("  x")
                                  << p + "\"(\" expected when interpreting \"  x[<--]\"";
-        QTest::newRow("unknown function") << QByteArray("(scroll-home) (foo)")
-                                          << p + "Unknown function: \"scroll-home\" when "
-                                                 "interpreting \"(scroll-home)[<--] (foo)\"";
+        QTest::newRow("unknown function") << QByteArray("(scroll-homer) (foo)")
+                                          << p + "Unknown function: \"scroll-homer\" when "
+                                                 "interpreting \"(scroll-homer)[<--] (foo)\"";
         QTest::newRow("marker after the space behind the name")
             << QByteArray("(foo   bar)")
             << p + "Unknown function: \"foo\" when interpreting \"(foo   b[<--]ar)\"";

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# One end-to-end case of the installed program under Xvfb:
+#   run.sh CASE BUILD_DIR
+case_name=$1
+shift
+source "$(dirname "$0")/lib.sh"
+
+start_x
+
+# Bindings shared by the cases: H and I send themselves, Return a line end. Letter keys
+# have the codes of their capitals (0x48 is H), with or without Shift.
+common_conf() {
+    cat <<'CONF'
+long-key-ms = 400
+key-accept-ms = 500
+[set-key]
+keycode-0x48 = (send "h")
+keycode-0x49 = (send "i")
+keycode-0x1004 = (send "\n")
+CONF
+}
+
+case_keys_reach_the_child() {
+    common_conf | install_tree
+    start_velmora main -e cat
+    local w
+    w=$(window_named '^velmora$')
+    keys "$w" h i Return
+    # The terminal echoes the line, then cat writes it back.
+    expect_log $'hi\r\nhi\r\n'
+}
+
+case_long_press() {
+    { common_conf; echo 'keycode-0x4c = (send "short\n")'; echo 'long_keycode-0x4c = (send "LONG\n")'; } |
+        install_tree
+    start_velmora main -e cat
+    local w
+    w=$(window_named '^velmora$')
+    hold_key "$w" l 1.2
+    keys "$w" l
+    expect_log $'LONG\r\nLONG'
+    expect_log $'short\r\nshort'
+    # One action per press: the held key fired once.
+    [ "$(grep -o LONG "$work/out.log" | wc -l)" -eq 2 ] || fail "the held key fired more than once"
+}
+
+case_keyboard_mode() {
+    { common_conf; echo 'keycode-0x4d = (toggle-kbd-mode "caps")'; echo 'mode-caps_keycode-0x48 = (send "H")'; } |
+        install_tree
+    start_velmora main -e cat
+    local w
+    w=$(window_named '^velmora$')
+    keys "$w" h m h i m h Return
+    expect_log $'hHih\r\nhHih\r\n'
+}
+
+case_multi_press() {
+    { common_conf; echo 'keycode-0x32 = (suggest-char "abc2")'; echo 'keycode-0x38 = (suggest-char "tuv8")'; } |
+        install_tree
+    start_velmora main -e cat
+    local w
+    w=$(window_named '^velmora$')
+    keys "$w" 2 2 2
+    wait_for 5 eval '[ -n "$(xdotool search --name "^velmora - \"c\"$")" ]' || fail "no suggestion in the title"
+    sleep 0.8
+    keys "$w" 2
+    sleep 0.8
+    keys "$w" 8 Return
+    expect_log $'cat\r\ncat\r\n'
+}
+
+case_soft_key_menu() {
+    # Before common_conf: its last lines are in the [set-key] section.
+    { echo 'eval = (menu "Left.Say hello" "(send \"menu-ok\\n\")")'; common_conf; } | install_tree
+    start_velmora main -e cat
+    local w
+    w=$(window_named '^velmora$')
+    keys "$w" F1
+    sleep 0.5
+    # Keys typed while a menu is open go to the menu.
+    keys "$w" Return
+    expect_log $'menu-ok\r\nmenu-ok'
+}
+
+case_hold_off_ends_with_the_child() {
+    common_conf | install_tree
+    start_velmora main --hold=0 -e sh -c 'exit 3'
+    wait_exit "$last_pid" 15
+    [ "$exit_code" = 0 ] || fail "exit code $exit_code"
+    expect_log 'EXITED with code 3'
+    expect_err main 'QApplication::exit() is called'
+}
+
+case_hold_on_waits_for_a_key() {
+    common_conf | install_tree
+    start_velmora main --hold=1 -e true
+    local w
+    w=$(window_named '^velmora$')
+    expect_log 'EXITED with success'
+    sleep 0.5
+    wait_exit "$last_pid" 0
+    [ "$exit_code" = running ] || fail "ended without hold"
+    closing_key "$w" h
+    wait_exit "$last_pid" 10
+    [ "$exit_code" = 0 ] || fail "exit code $exit_code"
+}
+
+case_unhide_hands_over() {
+    common_conf | install_tree
+    start_velmora first -e cat
+    local first=$last_pid
+    window_named '^velmora$' >/dev/null
+    start_velmora second --unhide=1 -e sh -c 'echo SECOND-RAN'
+    wait_exit "$last_pid" 10
+    [ "$exit_code" = 0 ] || fail "second start: exit code $exit_code"
+    expect_err first 'show() is called by QCop; trying to unhide'
+    local dialog
+    dialog=$(window_named '^INFO$')
+    closing_key "$dialog" Return
+    ! log_has SECOND-RAN || fail "the second start ran its child"
+    [ "$(xdotool search --onlyvisible --name '^velmora$' | wc -l)" -eq 1 ] || fail "a second window"
+    kill -0 "$first" || fail "the first instance ended"
+}
+
+case_error_dialog() {
+    common_conf | install_tree
+    start_velmora main --nosuch=1
+    local dialog
+    dialog=$(window_named '^ERROR$')
+    closing_key "$dialog" Return
+    wait_exit "$last_pid" 10
+    [ "$exit_code" = 1 ] || fail "exit code $exit_code"
+    expect_err main '[ERROR]   Option "nosuch" appears to be unknown'
+}
+
+case_colours_on_screen() {
+    common_conf | install_tree
+    start_velmora main --hold=1 --show-status=0 -e printf '\033[31mred\033[0m plain'
+    local w
+    w=$(window_named '^velmora$')
+    expect_log 'plain'
+    sleep 0.5
+    import -window "$w" "$work/shot.png"
+    # Red ink where "red" is drawn, grey ink for the plain text.
+    local red grey
+    red=$(convert "$work/shot.png" -fx '(r>0.5&&g<0.25&&b<0.25)?1:0' -format '%[fx:int(mean*w*h)]' info:)
+    grey=$(convert "$work/shot.png" -fx '(abs(r-g)<0.05&&abs(g-b)<0.05&&r>0.35&&r<0.65)?1:0' \
+        -format '%[fx:int(mean*w*h)]' info:)
+    [ "$red" -gt 20 ] || fail "no red text ($red pixels)"
+    [ "$grey" -gt 20 ] || fail "no grey text ($grey pixels)"
+    cp "$work/shot.png" "${E2E_SHOT_DIR:-$work}/colours.png" 2>/dev/null || true
+}
+
+"case_$case_name"
+echo "ok $case_name"
