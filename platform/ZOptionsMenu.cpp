@@ -65,12 +65,12 @@ ZOptionsMenu* ZOptionsMenu::subMenu(int id) const {
 }
 
 void ZOptionsMenu::highlightFirstEntry() {
-    for (QAction* action : actions()) {
-        if (action->isEnabled() && action->isVisible() && !action->isSeparator()) {
-            setActiveAction(action);
-            return;
-        }
-    }
+    // As the Down key does it: setActiveAction() would also open a submenu
+    // that comes first.
+    if (activeAction())
+        return;
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QMenu::keyPressEvent(&down);
 }
 
 void ZOptionsMenu::keyPressEvent(QKeyEvent* event) {

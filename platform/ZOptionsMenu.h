@@ -32,6 +32,7 @@ public:
     QString text(int id) const;          // empty for an unknown id
     ZOptionsMenu* subMenu(int id) const; // null unless the entry opens a submenu
 
+    // Highlights the first entry that can be chosen, as the Down key does.
     void highlightFirstEntry();
 
 signals:

@@ -184,6 +184,22 @@ private slots:
         QCOMPARE(softKey->text(ZSoftKey::RIGHT), QString("Right"));
     }
 
+    // The program's left menu starts with a submenu: opening the menu
+    // highlights that entry without opening the submenu over it.
+    void firstEntryAsSubmenuStaysClosed() {
+        auto* conf = new ZOptionsMenu(ZGlobal::getContentR(false), window, "View Conf...", 0, 55);
+        conf->insertItem("a.conf", nullptr, window, nullptr, true, false, false, 1003, -1);
+        menus[0]->insertItem("View Conf...", conf, nullptr, true, -1, 0);
+        QTest::keyClick(content, Qt::Key_F1);
+        QTRY_VERIFY(menus[0]->isVisible());
+        QCOMPARE(menus[0]->activeAction(), conf->menuAction());
+        QTest::qWait(50); // a submenu opening with a delay would show by now
+        QVERIFY(!conf->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), menus[0]);
+        QTest::keyClick(menus[0], Qt::Key_Right);
+        QTRY_VERIFY(conf->isVisible());
+    }
+
     // Auto-repeat of a held soft key must not open the menu again after it was closed.
     void heldSoftKeyOpensOnce() {
         sendKey(content, QEvent::KeyPress, Qt::Key_F1);
