@@ -263,6 +263,8 @@ private slots:
         if (geteuid() != 0 || !getpwnam("nobody") ||
             QStandardPaths::findExecutable("setpriv").isEmpty())
             QSKIP("needs root, a nobody user and setpriv");
+        if (runPeer({}, true) != 2) // the usage message: nobody can run the helper
+            QSKIP("nobody cannot run the helper where it was built");
         const QByteArray name = uniqueName("other-user");
         QCopChannel channel(name);
         QVERIFY(channel.registered());
