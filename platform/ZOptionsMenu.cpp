@@ -17,8 +17,10 @@ const char* const menuStyle =
 ZOptionsMenu::ZOptionsMenu(const QRect& contentRect, QWidget* parent, const char* name,
                            unsigned int, int)
     : QMenu(parent) {
-    if (name)
+    if (name) {
         setObjectName(QString::fromLatin1(name));
+        setWindowTitle(objectName()); // how window lists and test tools find the pop-up
+    }
     setMinimumWidth(contentRect.width() / 2);
     setStyleSheet(menuStyle);
 }
@@ -26,6 +28,7 @@ ZOptionsMenu::ZOptionsMenu(const QRect& contentRect, QWidget* parent, const char
 int ZOptionsMenu::insertItem(const QString& text, ZOptionsMenu* submenu, const QPixmap* pixmap,
                              bool enabled, int id, int index) {
     submenu->setTitle(text);
+    submenu->setWindowTitle(text);
     submenu->parentMenu = this;
     QAction* action = submenu->menuAction();
     if (pixmap)

@@ -18,7 +18,8 @@ public:
     // The framework ranks label texts; this bar always shows the text set last.
     enum TEXT_PRIORITY : int { PRIORITY_NORMAL = 0 };
 
-    // Every style is drawn as the two-key bar ("CST_2A").
+    // Every style is drawn as the two-key bar ("CST_2A"); the framework's
+    // second widget has no part in it.
     ZSoftKey(const QString& style, QWidget* parent = nullptr, QWidget* second = nullptr);
 
     // LEFT or RIGHT for the soft keys' own Qt key codes, -1 for any other key.

@@ -175,9 +175,11 @@ private slots:
         QCOMPARE(spies.last()->first().first().toInt(), 2);
     }
 
-    void widthFollowsTheContentRectangle() {
+    void menusCarryTheirNamesAndWidth() {
         QCOMPARE(top->minimumWidth(), ZGlobal::getContentR(false).width() / 2);
         QCOMPARE(top->objectName(), QString("Left"));
+        QCOMPARE(top->windowTitle(), QString("Left"));
+        QCOMPARE(sub->windowTitle(), QString("Tools"));
     }
 };
 
