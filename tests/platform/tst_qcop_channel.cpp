@@ -257,6 +257,23 @@ private slots:
         QCOMPARE(received.first().first().toByteArray(), QByteArray("after"));
     }
 
+    // The owner goes away while a peer is connected halfway through a message.
+    void ownerEndsDuringAConnection() {
+        const QByteArray name = uniqueName("owner-ends");
+        auto channel = std::make_unique<QCopChannel>(name);
+        QSignalSpy received(channel.get(), &QCopChannel::received);
+        QLocalSocket socket;
+        socket.connectToServer(QCopChannel::socketPath(name));
+        QVERIFY(socket.waitForConnected(1000));
+        socket.write(QCopFrame::encode("show()", "").chopped(1));
+        QVERIFY(socket.waitForBytesWritten(1000));
+        QTest::qWait(50); // accepted and read as far as it goes
+        channel.reset();
+        QVERIFY(socket.waitForDisconnected(1000));
+        QCOMPARE(received.size(), 0);
+        QVERIFY(!QCopChannel::isRegistered(name));
+    }
+
     // Another user reaches neither the name nor, when the directory is
     // opened up by mistake, the receiver: its connection is dropped unread.
     void otherUserIsNotDelivered() {
