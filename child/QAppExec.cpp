@@ -29,7 +29,7 @@ constexpr milliseconds termGrace{100};
 constexpr milliseconds killWait{2000};
 // Once the child is reaped, its last output is read until the terminal stays
 // quiet this long (a background process may hold it open), within drainLimit.
-constexpr milliseconds drainQuiet{20};
+constexpr milliseconds drainQuiet{50};
 constexpr milliseconds drainLimit{250};
 
 // The objects whose children the SIGCHLD handler records. Fixed storage: the
@@ -137,7 +137,7 @@ void QAppExec::sigchld_handler(int) {
     errno = savedErrno;
 }
 
-bool QAppExec::record(pid_t pid, int waitStatus) {
+void QAppExec::record(pid_t pid, int waitStatus) {
     for (std::atomic<QAppExec*>& slot : watchers) {
         QAppExec* exec = slot.load();
         if (!exec || exec->reapPid != pid)
@@ -148,9 +148,8 @@ bool QAppExec::record(pid_t pid, int waitStatus) {
             [[maybe_unused]] ssize_t n = write(exec->reapNotify[1], &byte, 1);
             exec->reaped = true; // last: whoever sees it may close the pipe
         }
-        return true;
+        return;
     }
-    return false;
 }
 
 void QAppExec::start() {

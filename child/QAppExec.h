@@ -70,7 +70,7 @@ signals:
 
 private:
     static void sigchld_handler(int);
-    static bool record(pid_t pid, int waitStatus);
+    static void record(pid_t pid, int waitStatus);
 
     void failStart(const char* what);
     void execChild(int gate, int slave, const QByteArray& file, char* const* argv);
