@@ -26,6 +26,9 @@ public:
 
     QSize size() const { return pixelSize; }
 
+    // Makes this a new line of that size and colour, keeping its buffers.
+    void reset(QSize size, const QColor& fill);
+
     // Fills the whole image.
     void fill(const QColor& color);
     // Fills cells with background and draws text over it (baseline as
@@ -36,8 +39,9 @@ public:
     // The image with everything recorded carried out.
     const QImage& image(RunPainter& painter);
 
-    // Whether the image exists; what is recorded is carried out only on demand.
-    bool hasImage() const { return !drawn.isNull(); }
+    // Whether anything was drawn since the line was made: what is recorded
+    // is carried out only on demand.
+    bool wasDrawn() const { return drawnSinceReset; }
     size_t recordedRuns() const { return runs.size(); }
     // Bytes held: image and record.
     qsizetype memoryUsed() const;
@@ -45,6 +49,12 @@ public:
     // Line images are 16 bits per pixel: the phone's own depth, half the
     // memory of 32 bits, and the fastest format for text here.
     static constexpr QImage::Format format = QImage::Format_RGB16;
+
+    // The first `width` pixels of each row of a line image in 32 bits, as
+    // QImage converts them, into target (made large enough). Composing a
+    // 16-bit image into a 32-bit frame through QPainter converts through a
+    // generic path many times slower than this.
+    static void convertTo32(const QImage& image, int width, QImage& target);
 
 private:
     struct Run {
@@ -61,6 +71,7 @@ private:
     QSize pixelSize;
     QImage drawn;
     bool fillPending = true;
+    bool drawnSinceReset = false;
     QColor fillColor;
     std::vector<Run> runs;
     QString runText;

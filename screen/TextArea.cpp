@@ -148,18 +148,6 @@ void TextArea::boundView() {
     viewOrigin.y = std::max(std::min(viewOrigin.y, screenOrigin.y), firstLineNo);
 }
 
-QSize TextArea::toPixSize(const ConSize& s) const {
-    return QSize(s.width * cellSize.width(), s.height * cellSize.height());
-}
-
-QPoint TextArea::toPixPoint(const ConScrPoint& p) const {
-    return QPoint(p.x * cellSize.width(), p.y * cellSize.height());
-}
-
-QPoint TextArea::toPixLinePoint(const ConPoint& p) const {
-    return QPoint(p.x * cellSize.width(), 0);
-}
-
 LineImage& TextArea::storedLine(int line) {
     const qint64 index = qint64(line) - firstLineNo;
     logicCheck(0 <= index && index < lineCount(), linesIndexMessage);
@@ -193,12 +181,14 @@ unsigned long TextArea::screenLogLimit() const {
 void TextArea::pushLine() {
     const unsigned long limit = screenLogLimit();
     if (lines.size() + 1 >= limit) {
+        size_t dropped = 0;
         do {
-            lines.pop_front();
+            ++dropped;
             ++firstLineNo;
-        } while (lines.size() + 1 >= limit / 2);
+        } while (lines.size() - dropped + 1 >= limit / 2);
+        lines.dropOldest(dropped);
     }
-    lines.emplace_back(toPixSize(lineSize), attrs.eraseColor);
+    lines.append(toPixSize(lineSize), attrs.eraseColor);
 }
 
 void TextArea::lf() {
@@ -340,12 +330,12 @@ void TextArea::composeRow(int line, int row) {
     if (image.width() < width)
         painter->fillRect(image.width(), y, width - image.width(), cellSize.height(),
                           QBrush(attrs.eraseColor));
+    LineImage::convertTo32(image, width, rowBuffer);
+    const QRect shown = QRect(0, 0, width, cellSize.height()) & image.rect();
     const auto copy = [&](int fromX, int toX) {
-        if (toX <= fromX)
-            return;
-        const QRect source = QRect(fromX, 0, toX - fromX, cellSize.height()) & image.rect();
+        const QRect source = QRect(fromX, 0, toX - fromX, cellSize.height()) & shown;
         if (!source.isEmpty())
-            painter->drawImage(QPoint(source.left(), y), image, source);
+            painter->drawImage(QPoint(source.left(), y), rowBuffer, source);
     };
     const bool cursorHere = cursor.y == line;
     const ConScrPoint cursorCell{cursor.x - viewOrigin.x, cursor.y - viewOrigin.y};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screen/LineImage.h"
+#include "screen/LineStore.h"
 #include "screen/RunPainter.h"
 
 #include <QChar>
@@ -16,7 +17,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -101,9 +101,13 @@ protected:
     void cr() { goToBounded(cursor.y, 0); }
     void lf();
     void pushLine();
-    QSize toPixSize(const ConSize& s) const;
-    QPoint toPixPoint(const ConScrPoint& p) const;
-    QPoint toPixLinePoint(const ConPoint& p) const;
+    QSize toPixSize(const ConSize& s) const {
+        return QSize(s.width * cellSize.width(), s.height * cellSize.height());
+    }
+    QPoint toPixPoint(const ConScrPoint& p) const {
+        return QPoint(p.x * cellSize.width(), p.y * cellSize.height());
+    }
+    QPoint toPixLinePoint(const ConPoint& p) const { return QPoint(p.x * cellSize.width(), 0); }
 
     // The interpreter.
     void ctrlProcess();
@@ -144,7 +148,7 @@ protected:
     CharAttrs attrs;
     bool repaintPending = true;
     bool cursorEnabled = true;
-    std::deque<LineImage> lines;
+    LineStore lines;
     QString ctrlArgsText;
     int ctrlState = Text;
     std::vector<unsigned long> ctrlArgs;
@@ -179,6 +183,8 @@ private:
     TextCodec* codec = nullptr;
     std::unique_ptr<RunPainter> runPainter;
     bool logFailureReported = false;
+    // A row of the view converted to the frame's 32 bits, once per paint.
+    QImage rowBuffer;
     // Rows of the view to repaint (view rows), and whether the margins are.
     int damageFirstRow = 0;
     int damageLastRow = -1;

@@ -36,6 +36,22 @@ const QColor& tableColor(unsigned long index) {
     return colors[index];
 }
 
+// Plain digits are read here; anything else (signs, spaces, numbers beyond
+// unsigned long) as QString::toULong reads it, 0 when it is no number.
+unsigned long parameterValue(QStringView piece) {
+    if (piece.size() <= 18) {
+        unsigned long value = 0;
+        bool digits = true;
+        for (const QChar c : piece) {
+            digits = digits && c >= u'0' && c <= u'9';
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        if (digits)
+            return value;
+    }
+    return piece.toULong(nullptr, 10);
+}
+
 bool isIntroducer(char16_t c) {
     return c == '[' || c == ']' || c == '%' || c == '(' || c == ')';
 }
@@ -201,7 +217,7 @@ void TextArea::ctrlParseArgs() {
         if (end < 0)
             end = all.size();
         if (end > start)
-            ctrlArgs.push_back(all.mid(start, end - start).toULong(nullptr, 10));
+            ctrlArgs.push_back(parameterValue(all.mid(start, end - start)));
         start = end + 1;
     }
 }

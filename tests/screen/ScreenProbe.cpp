@@ -132,7 +132,7 @@ QString ScreenProbe::viewMap() {
 
 int ScreenProbe::drawnLines() const {
     int drawn = 0;
-    for (const LineImage& line : lines)
-        drawn += line.hasImage() ? 1 : 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        drawn += lines[i].wasDrawn() ? 1 : 0;
     return drawn;
 }

@@ -162,13 +162,27 @@ private slots:
         QCOMPARE(line.image(painter->runs), atOnce);
     }
 
+    // What the paint event composes is what QImage's own conversion gives.
+    void conversionTo32Bits() {
+        QImage every(256, 256, LineImage::format);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                reinterpret_cast<quint16*>(every.scanLine(y))[x] = quint16(y * 256 + x);
+        QImage converted(10, 10, QImage::Format_RGB32);
+        LineImage::convertTo32(every, 256, converted);
+        QCOMPARE(converted, every.convertToFormat(QImage::Format_RGB32));
+        LineImage::convertTo32(every, 100, converted);
+        QCOMPARE(converted.copy(0, 0, 100, 256),
+                 every.copy(0, 0, 100, 256).convertToFormat(QImage::Format_RGB32));
+    }
+
     void nothingIsDrawnUntilNeeded() {
         LineImage line(QSize(100, 20), Qt::black);
         line.addRun(QRect(0, 0, 30, 20), u"abc", Qt::white, Qt::black, painter->runs);
-        QVERIFY(!line.hasImage());
+        QVERIFY(!line.wasDrawn());
         QCOMPARE(line.memoryUsed() < 1000, true);
         line.image(painter->runs);
-        QVERIFY(line.hasImage());
+        QVERIFY(line.wasDrawn());
         QCOMPARE(line.recordedRuns(), size_t(0));
     }
 };
