@@ -67,6 +67,7 @@ protected:
 
 private:
     friend class BuiltinFunctions;
+    friend class MainWindowTest;
 
     void createUI();
     void setupUI();

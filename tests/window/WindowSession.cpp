@@ -1,0 +1,82 @@
+#include "tests/window/WindowSession.h"
+
+#include "child/QAppExec.h"
+#include "options/Options.h"
+#include "screen/TextArea.h"
+#include "script/ScriptInterpreter.h"
+#include "window/MainWindow.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Kept for the whole test: the registry points into it after "-e".
+std::vector<std::string> argStorage;
+std::vector<char*> argPointers;
+
+QByteArray readFile(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void resetOptions(const QStringList& args) {
+    optionsImpl.~OptionsImpl();
+    new (&optionsImpl) OptionsImpl();
+    argStorage.assign(1, "/velmora-test/bin/velmora");
+    for (const QString& a : args)
+        argStorage.push_back(a.toStdString());
+    argPointers.clear();
+    for (std::string& s : argStorage)
+        argPointers.push_back(s.data());
+    argPointers.push_back(nullptr);
+    const std::string mainConf = "/nonexistent/velmora.conf";
+    optionsImpl.parse(int(argStorage.size()), argPointers.data(), mainConf);
+    // Without the main file's viewing entry the menus start as the window made them.
+    std::erase(optionsImpl.evalQueue, OptionsImpl::viewingExpression(mainConf));
+}
+
+WindowSession::WindowSession(const QStringList& args, Child child) {
+    QStringList all{"--log=1", "--log-file=" + path("screen.log"), "--max-log-file-size=0"};
+    all += args;
+    if (child != ChildFromOptions)
+        all += {"-e", "sh", "-c", "stty raw -echo; exec cat > '" + path("input") + "'"};
+    resetOptions(all);
+    scripts = std::make_unique<ScriptInterpreter>();
+    mainWindow = std::make_unique<MainWindow>(nullptr, "mainWindow", scripts.get());
+    scripts->connect(mainWindow.get());
+    for (std::string e = opts::toEvalQueuePop(); !e.empty(); e = opts::toEvalQueuePop())
+        scripts->eval(e);
+    mainWindow->show();
+    mainWindow->screen()->doResize();
+    if (child != NotStarted) {
+        mainWindow->childProcess()->start();
+        // The child is ready for input once its terminal is raw.
+        QTest::qWait(150);
+    }
+}
+
+WindowSession::~WindowSession() {
+    mainWindow.reset();
+    scripts.reset();
+}
+
+QByteArray WindowSession::childInput() const {
+    return readFile(path("input"));
+}
+
+QString WindowSession::screenLog() const {
+    return QString::fromUtf8(readFile(path("screen.log")));
+}
+
+bool WindowSession::childReceived(const QByteArray& expected) const {
+    for (int i = 0; i < 100 && childInput() != expected; ++i)
+        QTest::qWait(20);
+    return childInput() == expected;
+}
