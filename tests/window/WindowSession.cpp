@@ -7,6 +7,8 @@
 #include "window/MainWindow.h"
 
 #include <QFile>
+#include <QKeyEvent>
+#include <QMap>
 #include <QTest>
 
 #include <new>
@@ -24,7 +26,38 @@ QByteArray readFile(const QString& name) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+int qtKey(const QString& name) {
+    static const QMap<QString, int> named{
+        {"Return", Qt::Key_Return},      {"Shift", Qt::Key_Shift}, {"Control", Qt::Key_Control},
+        {"CapsLock", Qt::Key_CapsLock},  {"F3", Qt::Key_F3},       {"Up", Qt::Key_Up},
+        {"Backspace", Qt::Key_Backspace}};
+    return name.size() == 1 ? int(name[0].toUpper().unicode()) : named.value(name);
+}
+
+void sendKey(QWidget& window, QEvent::Type type, int key, bool autoRepeat) {
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    QCoreApplication::sendEvent(&window, &event);
+}
+
 } // namespace
+
+void playKeys(QWidget& window, const QString& sequence, int longKeyMs) {
+    for (const QString& step : sequence.split(' ', Qt::SkipEmptyParts)) {
+        if (step == "w") {
+            QTest::qWait(longKeyMs + 40);
+            continue;
+        }
+        const int key = qtKey(step.mid(1));
+        if (step[0] == 'd') {
+            sendKey(window, QEvent::KeyPress, key, false);
+        } else if (step[0] == 'r') {
+            sendKey(window, QEvent::KeyRelease, key, true);
+            sendKey(window, QEvent::KeyPress, key, true);
+        } else {
+            sendKey(window, QEvent::KeyRelease, key, false);
+        }
+    }
+}
 
 void resetOptions(const QStringList& args) {
     optionsImpl.~OptionsImpl();

@@ -7,6 +7,7 @@
 #include <memory>
 
 class MainWindow;
+class QWidget;
 class ScriptInterpreter;
 
 // A whole terminal as the program builds it: options read from a command
@@ -42,6 +43,12 @@ private:
     std::unique_ptr<ScriptInterpreter> scripts;
     std::unique_ptr<MainWindow> mainWindow;
 };
+
+// Plays key events on a window: "dK" press, "rK" auto-repeat (as X11 reports
+// it: a repeat release, then a repeat press), "uK" release, "w" a pause
+// longer than longKeyMs. K is a character (letters by their key, A for a or
+// A) or a key name: Return, Shift, Control, CapsLock, F3, Up, Backspace.
+void playKeys(QWidget& window, const QString& sequence, int longKeyMs);
 
 // Replaces the global option registry by one read from this command line
 // (after the program name), with no main configuration file and so no

@@ -20,35 +20,8 @@ namespace {
 
 const int longKeyMs = 150;
 
-// Qt's key code for a character of the test's key sequences.
-int qtKey(QChar c) {
-    return c == QLatin1Char('R') ? int(Qt::Key_Return) : int(c.toUpper().unicode());
-}
-
-void sendKey(QWidget& window, QEvent::Type type, int key, bool autoRepeat) {
-    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
-    QCoreApplication::sendEvent(&window, &event);
-}
-
-// Plays a key sequence: "dA" press, "rA" auto-repeat (as X11 reports it: a
-// repeat release, then a repeat press), "uA" release, "w" a pause longer
-// than the long-press time.
 void play(QWidget& window, const QString& sequence) {
-    for (const QString& step : sequence.split(' ', Qt::SkipEmptyParts)) {
-        if (step == "w") {
-            QTest::qWait(longKeyMs + 40);
-            continue;
-        }
-        const int key = qtKey(step[1]);
-        if (step[0] == 'd') {
-            sendKey(window, QEvent::KeyPress, key, false);
-        } else if (step[0] == 'r') {
-            sendKey(window, QEvent::KeyRelease, key, true);
-            sendKey(window, QEvent::KeyPress, key, true);
-        } else {
-            sendKey(window, QEvent::KeyRelease, key, false);
-        }
-    }
+    playKeys(window, sequence, longKeyMs);
 }
 
 // Runs a function on the next modal dialog that opens.
@@ -123,7 +96,7 @@ private slots:
         QTest::newRow("repeats before the threshold") << "dA rA uA" << QByteArray("a");
         QTest::newRow("A B A B fires nothing") << "dA dB uA uB" << QByteArray("");
         QTest::newRow("A B B A fires B") << "dA dB uB uA" << QByteArray("b");
-        QTest::newRow("special key") << "dR uR" << QByteArray("\n");
+        QTest::newRow("special key") << "dReturn uReturn" << QByteArray("\n");
         QTest::newRow("mode-qualified binding") << "dM uM dA uA" << QByteArray("<m a>");
         QTest::newRow("modes in name order") << "dN uN dM uM dA uA" << QByteArray("<mn a>");
         QTest::newRow("mode toggled off again") << "dM uM dM uM dA uA" << QByteArray("a");
