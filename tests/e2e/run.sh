@@ -151,5 +151,61 @@ case_colours_on_screen() {
     cp "$work/shot.png" "${E2E_SHOT_DIR:-$work}/colours.png" 2>/dev/null || true
 }
 
+# The shipped configuration, as a user gets it.
+shipped_conf() { cat "$(dirname "$0")/../../etc/velmora.conf"; }
+
+case_shipped_keys_type_a_command() {
+    shipped_conf | install_tree
+    start_velmora main -e sh
+    local w
+    w=$(window_named '^velmora$')
+    keys "$w" e c h o space h e l l o Return
+    expect_log $'\r\nhello\r\n'
+}
+
+case_shipped_keypad_types_a_word() {
+    shipped_conf | install_tree
+    start_velmora main --key-accept-ms=400 -e cat
+    local w
+    w=$(window_named '^velmora$')
+    hold_key "$w" numbersign 1 # a long press of # switches the keypad on
+    keys "$w" 2 2 2
+    sleep 0.7
+    keys "$w" 2
+    sleep 0.7
+    keys "$w" 8 Return
+    expect_log $'cat\r\ncat\r\n'
+}
+
+case_shipped_menu_sends_a_string() {
+    shipped_conf | install_tree
+    start_velmora main -e sh
+    local w
+    w=$(window_named '^velmora$')
+    keys "$w" F1
+    sleep 0.5
+    keys "$w" Return # the first entry: Send string...
+    local dialog
+    dialog=$(window_named '^Send string$')
+    xdotool type --window "$dialog" 'echo via-dialog'
+    closing_key "$dialog" Return
+    sleep 0.3
+    keys "$w" Return
+    expect_log $'\r\nvia-dialog\r\n'
+}
+
+case_shipped_menu_shows_the_configuration() {
+    shipped_conf | install_tree
+    start_velmora main -e cat
+    local w
+    w=$(window_named '^velmora$')
+    keys "$w" F1
+    sleep 0.5
+    keys "$w" Up Right Return # the last entry, View Conf..., and its one file
+    expect_log "### START OF FILE: \"$work/tree/bin/../etc/velmora.conf\""
+    expect_log "### END OF FILE: \"$work/tree/bin/../etc/velmora.conf\""
+    expect_log 'mode-keypad_keycode-0x23 = (toggle-kbd-mode "digits")'
+}
+
 "case_$case_name"
 echo "ok $case_name"
