@@ -29,7 +29,7 @@ int clampToInt(qint64 value) {
 } // namespace
 
 TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
-    QMutexLocker lock(&stateMutex);
+    std::lock_guard lock(stateMutex);
     if (name)
         setObjectName(QString::fromLatin1(name));
     // Every pixel is painted by drawContents: the widget is never erased first.
@@ -77,14 +77,14 @@ TextArea::~TextArea() {
 }
 
 void TextArea::resizeEvent(QResizeEvent*) {
-    QMutexLocker lock(&stateMutex);
+    std::lock_guard lock(stateMutex);
     doResize();
 }
 
 void TextArea::doResize() {
     // The start-up call runs before the listener thread exists; taking the
     // (recursive) lock anyway keeps a later caller safe too.
-    QMutexLocker lock(&stateMutex);
+    std::lock_guard lock(stateMutex);
     const bool cursorVisible =
         viewOrigin.y <= cursor.y && cursor.y < viewOrigin.y + screenSize.height;
 
@@ -108,7 +108,7 @@ void TextArea::doResize() {
 }
 
 void TextArea::getSize(winsize* ws) {
-    QMutexLocker lock(&stateMutex);
+    std::lock_guard lock(stateMutex);
     const QRect contents = contentsRect();
     ws->ws_row = static_cast<unsigned short>(screenSize.height);
     ws->ws_col = static_cast<unsigned short>(screenSize.width);
@@ -117,7 +117,7 @@ void TextArea::getSize(winsize* ws) {
 }
 
 void TextArea::scrollDelta(int delta) {
-    QMutexLocker lock(&stateMutex);
+    std::lock_guard lock(stateMutex);
     qint64 v = qint64(viewOrigin.y) + delta;
     v = std::min<qint64>(v, screenOrigin.y);
     v = std::max<qint64>(v, firstLineNo);
@@ -132,13 +132,13 @@ void TextArea::scrollDeltaPages(int pages) {
 }
 
 void TextArea::scrollHome() {
-    QMutexLocker lock(&stateMutex);
+    std::lock_guard lock(stateMutex);
     viewOrigin = screenOrigin;
     showEntireArea();
 }
 
 void TextArea::showSuggestedChar(QChar c) {
-    QMutexLocker lock(&stateMutex);
+    std::lock_guard lock(stateMutex);
     suggestedChar = c;
     showLine(cursor.y);
 }
@@ -270,7 +270,7 @@ void TextArea::flushRepaint() {
     frameClock.start();
     QRect area;
     {
-        QMutexLocker lock(&stateMutex);
+        std::lock_guard lock(stateMutex);
         if (damageAll) {
             area = rect();
         } else if (damageFirstRow <= damageLastRow) {
@@ -295,7 +295,7 @@ void TextArea::paintEvent(QPaintEvent* event) {
 }
 
 void TextArea::drawContents(QPainter* p) {
-    QMutexLocker lock(&stateMutex);
+    std::lock_guard lock(stateMutex);
     const QRect contents = contentsRect();
     p->save();
     p->translate(contents.topLeft());

@@ -12,12 +12,12 @@
 #include <QFrame>
 #include <QMutex>
 #include <QPen>
-#include <QRecursiveMutex>
 #include <QString>
 #include <QTimer>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QFontMetrics;
@@ -134,7 +134,9 @@ protected:
     QFile logFile;
     unsigned long maxScreenLogSize = 0;
     QMutex drawMutex;
-    QRecursiveMutex stateMutex;
+    // A standard recursive mutex: its locking, unlike QRecursiveMutex's, is
+    // visible to ThreadSanitizer.
+    std::recursive_mutex stateMutex;
     QFontMetrics* fontMetrics = nullptr;
     QSize cellSize;
     ConSize screenSize;

@@ -59,7 +59,7 @@ bool isIntroducer(char16_t c) {
 } // namespace
 
 void TextArea::print(const QString& text) {
-    QMutexLocker lock(&stateMutex);
+    std::lock_guard lock(stateMutex);
     if (opts::getVarAs<bool>("log"))
         appendToLog(text);
     if (firstLineNo > lineNumberLimit)
