@@ -1,13 +1,18 @@
 #include "fuzz/ScreenFuzzer.h"
 
+#include "options/Options.h"
 #include "platform/TextCodec.h"
 #include "screen/TextArea.h"
 
 #include <QImage>
 
+#include <boost/any.hpp>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -40,6 +45,12 @@ public:
     using TextArea::lineNumberLimit;
 };
 
+template <class T> void setOption(const std::string& name, const T& value) {
+    auto& values = static_cast<std::map<std::string, boost::program_options::variable_value>&>(
+        optionsImpl.vars);
+    values[name] = boost::program_options::variable_value(boost::any(value), false);
+}
+
 // A small signed count, or one near the ends of int.
 int amount(uint8_t command, uint8_t argument) {
     const int small = int8_t(argument);
@@ -55,6 +66,10 @@ int amount(uint8_t command, uint8_t argument) {
 // command, so sequences and UTF-8 are split at arbitrary points.
 void ScreenFuzzer::run(const uint8_t* data, size_t size) {
     static TextCodec* const codec = TextCodec::codecForName("utf-8");
+    // The first byte chooses the options read at construction.
+    const uint8_t settings = size > 0 ? data[0] : 0;
+    setOption("tab-size", int(settings % 5) - 1);
+    setOption("cr-cr-clears-line", (settings & 0x80) != 0);
     FuzzedScreen screen;
     screen.lineNumberLimit = 200; // renumbering is exercised too
     screen.resizeCells(6, 4, 0, 0);
@@ -94,7 +109,8 @@ void ScreenFuzzer::run(const uint8_t* data, size_t size) {
             break;
         case 5:
             frame = QImage(screen.size(), QImage::Format_RGB32);
-            screen.render(&frame);
+            if (!frame.isNull())
+                screen.render(&frame);
             break;
         default:
             screen.showSuggestedChar(QChar());
