@@ -157,6 +157,11 @@ protected:
     QChar ctrlIntro;
     QChar ctrlFinal;
 
+    // What a sequence collects between its introducer and its letter is kept
+    // up to this many characters: every unsupported attribute repeats it on
+    // the diagnostic log, so endless parameters from the child would make
+    // that log grow with their square.
+    static constexpr qsizetype maxCtrlArgsText = 256;
     // Set while print() holds drawMutex: damage is then merged until it ends.
     bool drawing = false;
     // Absolute line numbers are counted down by the oldest line's number once

@@ -119,7 +119,7 @@ void TextArea::printText(const QString& text) {
             if (QChar::isLetter(ch)) {
                 ctrlFinal = QChar(ch);
                 ctrlState = SequenceReady;
-            } else {
+            } else if (ctrlArgsText.size() < maxCtrlArgsText) {
                 ctrlArgsText += QChar(ch);
             }
         } else {

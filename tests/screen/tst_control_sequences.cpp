@@ -217,6 +217,20 @@ private slots:
         QCOMPARE(s->cursor.x, column);
     }
 
+    // A child that sends endless parameters costs bounded work and log.
+    void parametersAreBounded() {
+        LogCapture log;
+        auto s = screen();
+        s->feed("\x1b[" + QByteArray(2000, '4').replace("44", "4;") + "m\x1b[" +
+                QByteArray(2000, '9') + "Cx");
+        const QStringList messages = log.take();
+        QVERIFY(messages.size() <= 128);
+        QCOMPARE(messages.first().size(),
+                 QString("Unsupported control sequence: ESC [  m").size() + 256);
+        // Beyond unsigned long: read as 0, so one column.
+        QCOMPARE(QPoint(s->cursor.x, s->cursor.y), QPoint(2, 0));
+    }
+
     // Its glyph may be wider than a cell, as any glyph of another font.
     void surrogatePairTakesOneCell() {
         auto s = screen();
