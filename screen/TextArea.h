@@ -18,6 +18,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class QFontMetrics;
@@ -178,6 +180,11 @@ private:
     void appendToLog(const QString& text);
     void printText(const QString& text);
     void controlCharacter(char16_t ch);
+    // Diagnostic lines of one print() are handed to the log together at its
+    // end: a child's output can carry a CR on every line, and a write per
+    // line would cost more than showing the text.
+    void diagnose(std::string_view text);
+    void flushDiagnostics();
     void renumberLines();
     unsigned long screenLogLimit() const;
     void boundView();
@@ -190,6 +197,7 @@ private:
     TextCodec* codec = nullptr;
     std::unique_ptr<RunPainter> runPainter;
     bool logFailureReported = false;
+    std::string diagnostics;
     // A row of the view converted to the frame's 32 bits, once per paint.
     QImage rowBuffer;
     // Rows of the view to repaint (view rows), and whether the margins are.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 
 namespace {
@@ -52,6 +53,17 @@ unsigned long parameterValue(QStringView piece) {
     return piece.toULong(nullptr, 10);
 }
 
+std::string hexNumber(unsigned value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+    return std::string(digits, end);
+}
+
+// As the log shows a QString: Latin-1, up to the first NUL.
+std::string latin1(const QString& text) {
+    return std::string(text.toLatin1().constData());
+}
+
 bool isIntroducer(char16_t c) {
     return c == '[' || c == ']' || c == '%' || c == '(' || c == ')';
 }
@@ -60,6 +72,11 @@ bool isIntroducer(char16_t c) {
 
 void TextArea::print(const QString& text) {
     std::lock_guard lock(stateMutex);
+    // Whatever happens, the lines collected so far reach the log.
+    struct DiagnosticsFlush {
+        TextArea* area;
+        ~DiagnosticsFlush() { area->flushDiagnostics(); }
+    } flushAtEnd{this};
     if (opts::getVarAs<bool>("log"))
         appendToLog(text);
     if (firstLineNo > lineNumberLimit)
@@ -137,6 +154,25 @@ void TextArea::printText(const QString& text) {
     }
 }
 
+void TextArea::diagnose(std::string_view text) {
+    static const std::string label = levelLabel("INFO");
+    diagnostics += label;
+    diagnostics += text;
+    diagnostics += '\n';
+    // Outside print() nothing would flush it; a long text is flushed in pieces.
+    constexpr size_t flushSize = 64 * 1024;
+    if (!drawing || diagnostics.size() >= flushSize)
+        flushDiagnostics();
+}
+
+void TextArea::flushDiagnostics() {
+    if (diagnostics.empty())
+        return;
+    diagnostics.pop_back(); // writeLogLine ends the last line
+    writeLogLine(diagnostics);
+    diagnostics.clear();
+}
+
 void TextArea::controlCharacter(char16_t ch) {
     switch (ch) {
     case 0: // NUL
@@ -154,7 +190,7 @@ void TextArea::controlCharacter(char16_t ch) {
         goToBounded(cursor.y, 0);
         break;
     case 13: // CR; two in a row may clear the line
-        logInfo << "<CR><CR> ( \\x0d\\x0d )" << std::endl;
+        diagnose("<CR><CR> ( \\x0d\\x0d )");
         if (crCrClearsLine && cursor.x == 0)
             eraseInCurLine(WholeLine);
         goToBounded(cursor.y, 0);
@@ -163,8 +199,7 @@ void TextArea::controlCharacter(char16_t ch) {
         ctrlState = AfterEscape;
         break;
     default:
-        logInfo << "Unsupported special char: # 0x" << std::hex << unsigned(ch) << std::dec
-                << std::endl;
+        diagnose("Unsupported special char: # 0x" + hexNumber(ch));
         break;
     }
 }
@@ -199,7 +234,7 @@ void TextArea::ctrlProcess() {
             ctrlSetAttrs();
             break;
         default:
-            logInfo << "Unsupported control sequence: ESC [ " << ctrlFinal << std::endl;
+            diagnose("Unsupported control sequence: ESC [ " + std::string(1, ctrlFinal.toLatin1()));
             break;
         }
     }
@@ -268,7 +303,7 @@ void TextArea::ctrlSetAttrs() {
         } else if (p >= 30 && p <= 37) {
             attrs.pen.setColor(tableColor(p - 30));
         } else {
-            logInfo << "Unsupported control sequence: ESC [ " << ctrlArgsText << " m" << std::endl;
+            diagnose("Unsupported control sequence: ESC [ " + latin1(ctrlArgsText) + " m");
         }
     }
 }
@@ -296,13 +331,13 @@ void TextArea::ctrlEraseLine() {
     if (ctrlGetArg(0) == 0)
         eraseInCurLine(WholeLine);
     else
-        logInfo << "Unsupported control sequence: ESC [ " << ctrlArgsText << " K" << std::endl;
+        diagnose("Unsupported control sequence: ESC [ " + latin1(ctrlArgsText) + " K");
 }
 
 // Only the whole line is erased; erasing part of it is reported.
 void TextArea::eraseInCurLine(EraseType type) {
     if (type != WholeLine) {
-        logInfo << "Unsupported erasing type: " << type << std::endl;
+        diagnose("Unsupported erasing type: " + std::to_string(int(type)));
         return;
     }
     storedLine(cursor.y).fill(attrs.eraseColor);

@@ -148,6 +148,12 @@ private slots:
             << QStringList{"Unsupported special char: # 0x1f", "Unsupported erasing type: 2"};
         QTest::newRow("every CR") << QByteArray("a\r\rb\r\n")
                                   << QStringList(3, "<CR><CR> ( \\x0d\\x0d )");
+        // More lines than the screen hands to the log in one piece.
+        QTest::newRow("a long text keeps every line whole and in order")
+            << QByteArray(3000, '\r') + "\a" + QByteArray(3000, '\r')
+            << QStringList(3000, "<CR><CR> ( \\x0d\\x0d )") +
+                   QStringList{"Unsupported special char: # 0x7"} +
+                   QStringList(3000, "<CR><CR> ( \\x0d\\x0d )");
         QTest::newRow("unsupported final letter")
             << QByteArray("\x1b[?25h") << QStringList{"Unsupported control sequence: ESC [ h"};
         QTest::newRow("unsupported attribute")
