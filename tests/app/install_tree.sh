@@ -13,7 +13,8 @@ for p in share var/log; do test -d "$work/a/$p" || { echo "missing $p/"; exit 1;
 "$work/a/bin/velmora" --version | grep -q '^velmora 1.4.2-ezx-v8-kestor-sdk$'
 
 cp -r "$work/a" "$work/b"
-echo 'nosuch = 1' >>"$work/b/etc/velmora.conf"
+# At the head of the file: below a [section] line the name would get a prefix.
+sed -i '1i nosuch = 1' "$work/b/etc/velmora.conf"
 if "$work/b/bin/velmora" --version >/dev/null 2>"$work/err"; then
     echo "the moved tree did not read its own configuration file"; exit 1
 fi

@@ -36,7 +36,9 @@ case_long_press() {
     start_velmora main -e cat
     local w
     w=$(window_named '^velmora$')
-    hold_key "$w" l 1.2
+    # Long enough for the long press (400 ms), short of a second one should X11 report a
+    # repeat as a real release under load.
+    hold_key "$w" l 0.7
     keys "$w" l
     expect_log $'LONG\r\nLONG'
     expect_log $'short\r\nshort'
