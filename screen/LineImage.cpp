@@ -5,6 +5,12 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+static_assert(std::is_trivially_copyable_v<QColor> && std::is_trivially_copyable_v<QRect>,
+              "run headers are copied into the record as bytes");
 
 LineImage::LineImage(QSize size, const QColor& fill) : pixelSize(size), fillColor(fill) {}
 
@@ -30,21 +36,37 @@ void LineImage::addRun(const QRect& cells, QStringView text, const QColor& pen,
         forgetRecord();
         fillPending = false;
     }
-    runs.push_back({cells, runText.size(), text.size(), pen, background});
-    runText.append(text);
-    if (runs.size() > maxRecordedRuns || runText.size() > maxRecordedChars)
+    const char16_t* const chars = text.utf16();
+    const size_t length = size_t(text.size());
+    bool latin1 = true;
+    for (size_t i = 0; i < length; ++i)
+        latin1 &= chars[i] < 0x100;
+    const RunHeader header{cells, pen, background, qint32(length), latin1};
+    const size_t at = record.size();
+    record.resize(at + sizeof header + alignedSize(length * (latin1 ? 1 : 2)));
+    std::byte* const out = record.data() + at;
+    std::memcpy(out, &header, sizeof header);
+    if (latin1) {
+        std::byte* const to = out + sizeof header;
+        for (size_t i = 0; i < length; ++i)
+            to[i] = std::byte(chars[i]);
+    } else {
+        std::memcpy(out + sizeof header, chars, length * 2);
+    }
+    ++runCount;
+    recordedChars += qsizetype(length);
+    if (runCount > maxRecordedRuns || recordedChars > maxRecordedChars)
         draw(painter);
 }
 
 const QImage& LineImage::image(RunPainter& painter) {
-    if (drawn.isNull() || fillPending || !runs.empty())
+    if (drawn.isNull() || fillPending || runCount != 0)
         draw(painter);
     return drawn;
 }
 
 qsizetype LineImage::memoryUsed() const {
-    return drawn.sizeInBytes() + qsizetype(runs.capacity() * sizeof(Run)) +
-           runText.capacity() * qsizetype(sizeof(QChar));
+    return drawn.sizeInBytes() + qsizetype(record.capacity());
 }
 
 void LineImage::draw(RunPainter& painter) {
@@ -56,19 +78,36 @@ void LineImage::draw(RunPainter& painter) {
     if (fillPending)
         drawn.fill(fillColor);
     fillPending = false;
-    if (!runs.empty()) {
+    if (runCount != 0) {
+        // Text kept a byte per character is widened here, for this run only.
+        thread_local std::u16string widened;
         QPainter imagePainter(&drawn);
-        for (const Run& run : runs)
-            painter.drawRun(imagePainter, run.cells,
-                            QStringView(runText).mid(run.textStart, run.textLength), run.pen,
-                            run.background);
+        size_t at = 0;
+        for (quint32 i = 0; i < runCount; ++i) {
+            RunHeader header;
+            std::memcpy(&header, record.data() + at, sizeof header);
+            const std::byte* const text = record.data() + at + sizeof header;
+            const size_t length = size_t(header.length);
+            QStringView view;
+            if (header.latin1) {
+                widened.resize(length);
+                for (size_t k = 0; k < length; ++k)
+                    widened[k] = char16_t(text[k]);
+                view = QStringView(widened.data(), qsizetype(length));
+            } else {
+                view = QStringView(reinterpret_cast<const char16_t*>(text), qsizetype(length));
+            }
+            painter.drawRun(imagePainter, header.cells, view, header.pen, header.background);
+            at += sizeof header + alignedSize(length * (header.latin1 ? 1 : 2));
+        }
     }
     forgetRecord();
 }
 
 void LineImage::forgetRecord() {
-    runs.clear();
-    runText.truncate(0);
+    record.clear();
+    runCount = 0;
+    recordedChars = 0;
 }
 
 namespace {

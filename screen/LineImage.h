@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <vector>
 
 class RunPainter;
@@ -42,7 +43,7 @@ public:
     // Whether anything was drawn since the line was made: what is recorded
     // is carried out only on demand.
     bool wasDrawn() const { return drawnSinceReset; }
-    size_t recordedRuns() const { return runs.size(); }
+    size_t recordedRuns() const { return runCount; }
     // Bytes held: image and record.
     qsizetype memoryUsed() const;
 
@@ -57,13 +58,18 @@ public:
     static void convertTo32(const QImage& image, int width, QImage& target);
 
 private:
-    struct Run {
+    // What the record holds ahead of each run's text.
+    struct RunHeader {
         QRect cells;
-        qsizetype textStart = 0;
-        qsizetype textLength = 0;
         QColor pen;
         QColor background;
+        qint32 length = 0;   // characters
+        bool latin1 = false; // one byte per character, else UTF-16
     };
+    // Each header and text start on a header's alignment in the record.
+    static constexpr size_t alignedSize(size_t bytes) {
+        return (bytes + alignof(RunHeader) - 1) / alignof(RunHeader) * alignof(RunHeader);
+    }
 
     void draw(RunPainter& painter);
     void forgetRecord();
@@ -73,6 +79,9 @@ private:
     bool fillPending = true;
     bool drawnSinceReset = false;
     QColor fillColor;
-    std::vector<Run> runs;
-    QString runText;
+    // The recorded runs, one after the other in one buffer: a line's whole
+    // record is one allocation, and plain text takes a byte per character.
+    std::vector<std::byte> record;
+    quint32 runCount = 0;
+    qsizetype recordedChars = 0;
 };

@@ -27,7 +27,7 @@ void LineStore::clear() {
 }
 
 qsizetype LineStore::memoryUsed() const {
-    qsizetype bytes = qsizetype(ring.capacity() * sizeof(LineImage));
+    qsizetype bytes = qsizetype(ring.size() * sizeof(LineImage));
     for (const LineImage& line : ring)
         bytes += line.memoryUsed();
     return bytes;

@@ -2,7 +2,7 @@
 
 #include "screen/LineImage.h"
 
-#include <vector>
+#include <deque>
 
 // The lines of the screen log, oldest first, in a ring. Dropping the oldest
 // lines frees their slots, and new lines reuse them with their buffers, so
@@ -30,7 +30,8 @@ private:
         return at < ring.size() ? at : at - ring.size();
     }
 
-    std::vector<LineImage> ring;
+    // A deque grows in blocks: no doubling of capacity, no move of every line.
+    std::deque<LineImage> ring;
     size_t head = 0;
     size_t count = 0;
 };

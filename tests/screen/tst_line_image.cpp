@@ -125,6 +125,13 @@ private slots:
             << std::vector<Step>{{0, QString::fromUtf8("e\xcc\x81 \xd7\xa9\xd7\x9c"), grey, black},
                                  {4, QString::fromUtf8("\xe6\xbc\xa2\xf0\x9f\x98\x80"), red, black}}
             << -1;
+        // Runs of one-byte and two-byte text of odd lengths, one after the other.
+        QTest::newRow("Latin-1 and wider text mixed")
+            << std::vector<Step>{{0, QString::fromUtf8("\xc3\xa9"), grey, black},
+                                 {1, QString::fromUtf8("\xd0\x96x\xc3\xbf"), red, blue},
+                                 {4, "abc", grey, black},
+                                 {7, QString::fromUtf8("\xe2\x94\x80"), red, black}}
+            << -1;
         std::vector<Step> progress;
         for (int i = 0; i < 300; ++i)
             progress.push_back({0,
