@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class MainWindow;
+class ScriptInterpreter;
+class ZOptionsMenu;
+
+// A terminal window as the program builds it, offscreen, with a fresh
+// option registry (read from an empty command line, the output log off) and
+// its interpreter connected and its screen sized; the child is never started. One per input, so
+// that no input sees what an earlier one added. Needs FuzzEnvironment and a
+// QApplication.
+class FuzzWindow {
+public:
+    FuzzWindow();
+    ~FuzzWindow();
+
+    MainWindow& window() const { return *mainWindow; }
+    ScriptInterpreter& interpreter() const { return *scripts; }
+
+    // The soft keys' menus, left first.
+    std::vector<ZOptionsMenu*> softKeyMenus() const;
+
+private:
+    std::unique_ptr<ScriptInterpreter> scripts;
+    std::unique_ptr<MainWindow> mainWindow;
+};

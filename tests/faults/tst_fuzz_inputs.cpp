@@ -1,0 +1,67 @@
+// Replays the seed corpus of the configuration, escape, script and menu fuzz
+// targets and every input they once failed on; a broken rule aborts.
+#include "fuzz/EscapeFuzzer.h"
+#include "fuzz/FuzzEnvironment.h"
+#include "fuzz/MenuFuzzer.h"
+#include "fuzz/OptionsFuzzer.h"
+#include "fuzz/ScriptFuzzer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <iostream>
+
+namespace {
+
+using Driver = int (*)(const uint8_t*, size_t);
+
+Driver driverFor(const QString& target) {
+    if (target == "options")
+        return OptionsFuzzer::run;
+    if (target == "escapes")
+        return EscapeFuzzer::run;
+    if (target == "script")
+        return ScriptFuzzer::run;
+    return MenuFuzzer::run;
+}
+
+} // namespace
+
+class FuzzInputsTest : public QObject {
+    Q_OBJECT
+
+    std::streambuf* savedClog = nullptr;
+
+private slots:
+    void initTestCase() {
+        savedClog = std::clog.rdbuf();
+        FuzzEnvironment::setUp();
+    }
+    void cleanupTestCase() { std::clog.rdbuf(savedClog); }
+
+    void replay_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("file");
+        for (const char* target : {"options", "escapes", "script", "menu"}) {
+            for (const char* folder : {"corpus", "regressions"}) {
+                const QDir dir(QStringLiteral(VELMORA_FUZZ_DIR "/%1/%2").arg(folder, target));
+                for (const QString& name : dir.entryList(QDir::Files))
+                    QTest::newRow(qPrintable(QString("%1/%2/%3").arg(folder, target, name)))
+                        << QString(target) << dir.filePath(name);
+            }
+        }
+    }
+    void replay() {
+        QFETCH(QString, target);
+        QFETCH(QString, file);
+        QFile input(file);
+        QVERIFY(input.open(QIODevice::ReadOnly));
+        const QByteArray bytes = input.readAll();
+        driverFor(target)(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                          size_t(bytes.size()));
+    }
+};
+
+QTEST_MAIN(FuzzInputsTest)
+#include "tst_fuzz_inputs.moc"
