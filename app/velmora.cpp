@@ -9,6 +9,8 @@
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
 
+#include <QLayout>
+
 #include <boost/version.hpp>
 
 #include <iostream>
@@ -25,6 +27,10 @@ int runTerminal(ZApplication& application, ScriptInterpreter& interpreter) {
     application.setQuitOnLastWindowClosed(false);
     MainWindow window(nullptr, "mainWindow", &interpreter);
     interpreter.connect(&window);
+    // A start-up expression may already show text (cat-dlg): the screen gets
+    // its size from the window's layout before any of them runs.
+    window.QWidget::layout()->activate();
+    window.screen()->doResize();
     for (std::string expression = opts::toEvalQueuePop(); !expression.empty();
          expression = opts::toEvalQueuePop())
         interpreter.eval(expression);
