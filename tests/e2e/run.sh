@@ -170,7 +170,7 @@ case_shipped_keypad_types_a_word() {
     start_velmora main --key-accept-ms=400 -e cat
     local w
     w=$(window_named '^velmora$')
-    hold_key "$w" numbersign 1 # a long press of # switches the keypad on
+    hold_key "$w" numbersign 0.75 # a long press (500 ms) of # switches the keypad on
     keys "$w" 2 2 2
     sleep 0.7
     keys "$w" 2
