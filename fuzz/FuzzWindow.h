@@ -8,10 +8,10 @@ class ScriptInterpreter;
 class ZOptionsMenu;
 
 // A terminal window as the program builds it, offscreen, with a fresh
-// option registry (read from an empty command line, the output log off) and
-// its interpreter connected and its screen sized; the child is never started. One per input, so
-// that no input sees what an earlier one added. Needs FuzzEnvironment and a
-// QApplication.
+// option registry (read from an empty command line, the output log off), its
+// interpreter connected and its screen sized; the child is never started.
+// One per input, so that no input sees what an earlier one added. Needs
+// FuzzEnvironment and a QApplication.
 class FuzzWindow {
 public:
     FuzzWindow();
