@@ -1,11 +1,13 @@
 #include "platform/ZApplication.h"
 
 #include "platform/QCopChannel.h"
+#include "platform/X11KeyRepeat.h"
 #include "platform/ZMainWidget.h"
 
 #include <QApplicationStateChangeEvent>
 
 ZApplication::ZApplication(int& argc, char** argv, Type) : QApplication(argc, argv) {
+    X11KeyRepeat::makeDetectable();
     appChannel = new QCopChannel(appChannelName(), this);
     connect(appChannel, &QCopChannel::received, this, &ZApplication::appMessage);
 }

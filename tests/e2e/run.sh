@@ -36,9 +36,8 @@ case_long_press() {
     start_velmora main -e cat
     local w
     w=$(window_named '^velmora$')
-    # Long enough for the long press (400 ms), short of a second one should X11 report a
-    # repeat as a real release under load.
-    hold_key "$w" l 0.7
+    # Held for many repeats: each one must stay part of the same press, also under load.
+    hold_key "$w" l 2.5
     keys "$w" l
     expect_log $'LONG\r\nLONG'
     expect_log $'short\r\nshort'
