@@ -178,6 +178,7 @@ private:
     void openLogFile();
     bool openLogForAppend();
     void appendToLog(const QString& text);
+    void reportLogFailure(const std::string& message);
     void printText(const QString& text);
     void controlCharacter(char16_t ch);
     // Diagnostic lines of one print() are handed to the log together at its

@@ -18,7 +18,8 @@ bool TextArea::openLogForAppend() {
 }
 
 // The file is started afresh once it is larger than the limit (0: no limit).
-// A file that cannot be reopened is reported once; the text is still shown,
+// A file that cannot be reopened, or that takes no more bytes (a full disk),
+// is reported once until a text is written again; the text is still shown,
 // and the next call tries again.
 void TextArea::appendToLog(const QString& text) {
     QByteArray bytes = codec->fromUnicode(text);
@@ -36,12 +37,18 @@ void TextArea::appendToLog(const QString& text) {
         openLogForAppend();
     }
     if (!logFile.isOpen()) {
-        if (!logFailureReported)
-            logInfo << "Log file isn't open" << std::endl;
-        logFailureReported = true;
+        reportLogFailure("Log file isn't open");
+        return;
+    }
+    if (logFile.write(bytes) != bytes.size() || !logFile.flush()) {
+        reportLogFailure("Log file isn't written: " + logFile.errorString().toStdString());
         return;
     }
     logFailureReported = false;
-    logFile.write(bytes);
-    logFile.flush();
+}
+
+void TextArea::reportLogFailure(const std::string& message) {
+    if (!logFailureReported)
+        logInfo << message << std::endl;
+    logFailureReported = true;
 }
