@@ -75,7 +75,8 @@ private:
     void failStart(const char* what);
     void execChild(int gate, int slave, const QByteArray& file, char* const* argv);
     void closeMaster();
-    bool readOnce();
+    enum ReadResult { FullBlock, ShortBlock, NothingRead, ChildGone };
+    ReadResult readOnce();
     void drainAfterChildEnd();
     void endRun();
     void endChild(pid_t id);

@@ -221,6 +221,23 @@ private slots:
         QVERIFY(processEnded(pid));
     }
 
+    // The listener reads on while blocks keep coming; a stop still ends it at once.
+    void stopWhileTheChildFloodsTheTerminal() {
+        Argv argv({"yes", "flood"});
+        Child child("yes", argv.get());
+        child.exec.start();
+        QVERIFY(child.waitForOutput("flood\r\nflood\r\n"));
+        const pid_t pid = child.exec.childPid;
+        child.exec.stop();
+        QCOMPARE(child.stops.load(), 1);
+        QVERIFY(processEnded(pid));
+        // A read under way when the stop came may still deliver; then nothing does.
+        QTest::qWait(50);
+        const int blocks = int(child.blockSizes().size());
+        QTest::qWait(50);
+        QCOMPARE(int(child.blockSizes().size()), blocks);
+    }
+
     // The child ends while a background process keeps the terminal open.
     void backgroundProcessHoldsTerminal_data() {
         QTest::addColumn<QByteArray>("script");
