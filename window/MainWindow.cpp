@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -40,6 +41,21 @@ QString statusText(int status) {
     if ((status & 0x7f) != 0)
         return "TERMINATED ABNORMALLY\nGNU status: " + QString::number(status);
     return "EXITED with code " + QString::number((status >> 8) & 0xff);
+}
+
+// Where a character that the end of bytes only begins starts (bytes.size()
+// when the bytes end with whole characters): reads cut the child's output
+// anywhere, also inside a character of two to four bytes.
+qsizetype incompleteUtf8Tail(const QByteArray& bytes) {
+    const qsizetype size = bytes.size();
+    for (qsizetype start = size - 1; start >= 0 && start >= size - 3; --start) {
+        const auto byte = uchar(bytes[start]);
+        if ((byte & 0xc0) == 0x80)
+            continue; // a continuation byte: the start lies further back
+        const qsizetype length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+        return start + length > size ? start : size;
+    }
+    return size;
 }
 
 // A failure on the listener thread is reported there; it must not end the process.
@@ -178,12 +194,21 @@ void MainWindow::slotReadData() {
     reportFailures("Showing the child's output", [this] {
         QByteArray block;
         appExec->readBlock(block);
+        block.prepend(partialChar);
+        const qsizetype whole = incompleteUtf8Tail(block);
+        partialChar = block.mid(whole);
+        block.truncate(whole);
         print(opts::getTextCodec()->toUnicode(block));
     });
 }
 
 void MainWindow::slotAppStopped() {
     reportFailures("Ending the child's run", [this] {
+        // The beginning of a character that never got its end is shown as it is
+        // decoded, when the child ended by itself: on the listener thread, the
+        // only one that touches it.
+        if (!onGuiThread() && !partialChar.isEmpty())
+            print(opts::getTextCodec()->toUnicode(std::exchange(partialChar, QByteArray())));
         if (opts::getVarAs<bool>("show-status"))
             print("\n" + statusText(appExec->status));
         if (!opts::getVarAs<bool>("hold"))

@@ -90,4 +90,7 @@ private:
     QElapsedTimer keyTime;
     int lastKey = 0;
     bool longKeyFired = false;
+    // The child's output road (listener thread): the first bytes of a
+    // character whose rest is still to be read.
+    QByteArray partialChar;
 };
