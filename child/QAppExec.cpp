@@ -22,8 +22,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int blockSize = 4096;
-// Blocks read one after the other before the listener looks at its other descriptors.
-constexpr int maxBlocksPerWake = 16;
 // After SIGTERM a child has this long to end before it gets SIGKILL.
 constexpr milliseconds termGrace{100};
 // A child that SIGKILL does not end within this time (stuck in the kernel) is
@@ -355,35 +353,25 @@ void QAppExec::fdIsReady(int fd) {
         }
         return;
     }
-    // A full block says more is waiting: it is read at once, without another
-    // poll, which on a terminal first waits for its pending input to be moved
-    // along. The bound keeps the listener answering a stop.
-    for (int i = 0; i < maxBlocksPerWake && running(); ++i) {
-        const ReadResult r = readOnce();
-        if (r == ChildGone) {
-            stop(); // end of file or an error: the child side of the terminal is closed
-            return;
-        }
-        if (r != FullBlock)
-            return;
-    }
+    if (!readOnce())
+        stop(); // end of file or an error: the child side of the terminal is closed
 }
 
-// One read of at most one block.
-QAppExec::ReadResult QAppExec::readOnce() {
+// One read of at most one block; false when the child side is gone.
+bool QAppExec::readOnce() {
     QByteArray block(blockSize, Qt::Uninitialized);
     ssize_t n;
     do
         n = read(masterFd, block.data(), blockSize);
     while (n < 0 && errno == EINTR);
     if (n < 0 && errno == EAGAIN)
-        return NothingRead;
+        return true;
     if (n <= 0)
-        return ChildGone;
+        return false;
     block.resize(n);
     blocks.enqueue(std::move(block));
     emit readyRead();
-    return n == blockSize ? FullBlock : ShortBlock;
+    return true;
 }
 
 // The child is gone but its terminal may not report the end (a background
@@ -395,7 +383,7 @@ void QAppExec::drainAfterChildEnd() {
         const int r = poll(&p, 1, int(drainQuiet.count()));
         if (r < 0 && errno == EINTR)
             continue;
-        if (r <= 0 || readOnce() == ChildGone)
+        if (r <= 0 || !readOnce())
             return;
     }
 }

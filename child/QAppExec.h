@@ -75,8 +75,7 @@ private:
     void failStart(const char* what);
     void execChild(int gate, int slave, const QByteArray& file, char* const* argv);
     void closeMaster();
-    enum ReadResult { FullBlock, ShortBlock, NothingRead, ChildGone };
-    ReadResult readOnce();
+    bool readOnce();
     void drainAfterChildEnd();
     void endRun();
     void endChild(pid_t id);
