@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# run.sh: velmora against other X11 terminals, side by side under one Xvfb.
+#
+# usage: bench/peers/run.sh [-r RUNS] [-o DIR] [-l SECONDS] [-n] [TERMINAL...]
+#   TERMINALs: drain velmora xterm st urxvt alacritty (the default list)
+#   -r RUNS     timed runs per cell, after one warm-up (default 5); a cell whose
+#               first run took more than 30 s gets at most 3 and no warm-up
+#   -o DIR      work directory: workloads, raw results (default /tmp/velmora-peers)
+#   -l SECONDS  a run still going after this is killed and reported (default 180)
+#   -n          throughput only: no start-up, memory and scrollback figures
+#   VELMORA     environment: the program to measure (default: the install
+#               tree build-speed-install/ beside this repository's sources)
+#
+# For every terminal and workload (workloads.pl) the figure is the wall time
+# of "TERMINAL -e cat FILE" from start to exit, 80x24 cells, DejaVu Sans Mono
+# at about 14 px; MB/s is the file's size over it. "drain" (drain.c) reads the
+# same output from a bare pseudo-terminal: the ceiling. Also measured: start-up
+# ("-e true"), the peak RSS of the dense run, and the peak RSS after a
+# 100000-line cat with 100000 lines of scrollback. Missing peers are installed
+# with apt-get (as root). Markdown on stdout; raw data in DIR/raw.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+runs=5
+dir=/tmp/velmora-peers
+limit=180
+extras=1
+while getopts "r:o:l:nh" option; do
+    case $option in
+        r) runs=$OPTARG ;;
+        o) dir=$OPTARG ;;
+        l) limit=$OPTARG ;;
+        n) extras=0 ;;
+        *) sed -n '2,/^set -u/{/^set -u/d;s/^# \{0,1\}//;p}' "$0"; exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+terminals=("$@")
+[ ${#terminals[@]} -gt 0 ] || terminals=(drain velmora xterm st urxvt alacritty)
+velmora=${VELMORA:-$repo/build-speed-install/bin/velmora}
+workloads=(dense seq color utf8)
+sbLines=100000
+font="DejaVu Sans Mono"
+raw=$dir/raw
+mkdir -p "$dir/w" "$raw" || exit 1
+say() { echo "[peers] $*" >&2; }
+
+# Command lines; @CMD@ is the child command, @SB@ the scrollback option.
+# velmora's cells at --face-size=10 are 9x15 pixels (the peers' 14 px font
+# gives about 8x17); 80x24 cells are 720x360 plus the title strip (26) and
+# the soft-key bar (30).
+declare -A line scrollback package
+line[drain]="$dir/drain @CMD@"
+line[velmora]="$velmora -geometry 720x416 --hold=0 --log=0 --face-size=10 @SB@ -e @CMD@"
+line[xterm]="xterm @SB@ -geometry 80x24 -fa '$font:pixelsize=14' -e @CMD@"
+line[st]="st -g 80x24 -f '$font:pixelsize=14' -e @CMD@"
+line[urxvt]="urxvt @SB@ +sb -geometry 80x24 -fn 'xft:$font:pixelsize=14' -e @CMD@"
+line[alacritty]="alacritty --config-file $dir/empty.yml @SB@ -o window.dimensions.columns=80 -o window.dimensions.lines=24 -o 'font.normal.family=\"$font\"' -o font.size=10.5 -e @CMD@"
+scrollback=([velmora]="--max-screen-log-size=$sbLines" [xterm]="-sl $sbLines" [urxvt]="-sl $sbLines"
+    [alacritty]="-o scrolling.history=$sbLines" [st]="")
+package=([xterm]=xterm [st]=stterm [urxvt]=rxvt-unicode [alacritty]=alacritty)
+declare -A binary=([st]=st [xterm]=xterm [urxvt]=urxvt [alacritty]=alacritty)
+: > "$dir/empty.yml"
+
+# Tools and peers.
+wanted=()
+for tool in Xvfb:xvfb xdpyinfo:x11-utils hyperfine:hyperfine cc:gcc perl:perl /usr/bin/time:time; do
+    command -v "${tool%%:*}" > /dev/null 2>&1 || wanted+=("${tool#*:}")
+done
+fc-list 2>/dev/null | grep -q "$font" || wanted+=(fonts-dejavu-core fontconfig)
+for t in "${terminals[@]}"; do
+    [ -n "${binary[$t]:-}" ] && ! command -v "${binary[$t]}" > /dev/null && wanted+=("${package[$t]}")
+    [ "$t" = alacritty ] && [ ! -e /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so ] && wanted+=(libgl1-mesa-dri libegl1 libgl1)
+done
+if [ ${#wanted[@]} -gt 0 ]; then
+    say "installing ${wanted[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${wanted[@]}" > "$raw/apt.log" 2>&1 ||
+        say "apt-get failed, see $raw/apt.log"
+fi
+cc -O2 -o "$dir/drain" "$here/drain.c" -lutil || exit 1
+[ -s "$dir/w/utf8.txt" ] && [ -s "$dir/w/scroll100k.txt" ] || perl "$here/workloads.pl" "$dir/w" || exit 1
+
+# A display of our own, ended by its pid.
+display=70
+while [ -e /tmp/.X$display-lock ] || [ -e /tmp/.X11-unix/X$display ]; do display=$((display + 1)); done
+Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp > "$raw/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT
+trap 'exit 130' INT TERM
+export DISPLAY=:$display
+for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.2; done
+unset WAYLAND_DISPLAY
+export WINIT_UNIX_BACKEND=x11
+
+command_for() { # TERMINAL CHILD-COMMAND SCROLLBACK-OPTION
+    local s=${line[$1]}
+    s=${s//@SB@/$3}
+    printf '%s' "${s//@CMD@/$2}"
+}
+# One run under /usr/bin/time: sets took (s) and peak (KB). Some terminals
+# exit non-zero when the child's end races with their last read, which says
+# nothing about speed: only a timeout, or a command not found, fails.
+measure_once() { # COMMAND TAG
+    /usr/bin/time -f '%x %e %M' -o "$raw/$2.time" timeout -k 5 "$limit" sh -c "$1" > /dev/null 2> "$raw/$2.err"
+    local code
+    read -r code took peak < <(tail -n 1 "$raw/$2.time")
+    case $code in 124 | 137 | 127) return 1 ;; esac
+}
+printf '#!/bin/sh\ntimeout -k 5 %s sh -c "$ONE_RUN" > /dev/null 2>&1\ncase $? in 124 | 137) exit 1 ;; esac\n' \
+    "$limit" > "$dir/one-run"
+chmod +x "$dir/one-run"
+# Timed runs with hyperfine: sets median, low, high (s).
+measure_runs() { # COMMAND TAG RUNS WARMUP
+    ONE_RUN=$1 hyperfine -N --style basic --runs "$3" --warmup "$4" --export-csv "$raw/$2.csv" \
+        "$dir/one-run" > "$raw/$2.log" 2>&1 || return 1
+    IFS=, read -r _ _ _ median _ _ low high < <(sed -n 2p "$raw/$2.csv")
+}
+
+declare -A secs lo hi start startLo startHi rss sbRss problem
+for t in "${terminals[@]}"; do
+    [ -n "${line[$t]:-}" ] || { problem[$t]="no command line for $t"; continue; }
+    [ -z "${binary[$t]:-}" ] || command -v "${binary[$t]}" > /dev/null || { problem[$t]="not installed"; continue; }
+    for w in "${workloads[@]}"; do
+        cmd=$(command_for "$t" "cat $dir/w/$w.txt" "")
+        say "$t $w: $cmd"
+        if ! measure_once "$cmd" "$t.$w.first"; then
+            problem[$t]="${problem[$t]:-}$w: first run failed (see $raw/$t.$w.first.err); "
+            [ "$t" = drain ] || continue
+        fi
+        rss[$t.$w]=$peak
+        n=$runs warm=1
+        if awk -v a="$took" 'BEGIN { exit !(a > 30) }'; then n=$((runs < 3 ? runs : 3)); warm=0; fi
+        measure_runs "$cmd" "$t.$w" "$n" "$warm" && { secs[$t.$w]=$median; lo[$t.$w]=$low; hi[$t.$w]=$high; }
+    done
+    [ "$extras" = 1 ] || continue
+    measure_runs "$(command_for "$t" true "")" "$t.startup" 10 2 &&
+        { start[$t]=$median; startLo[$t]=$low; startHi[$t]=$high; }
+    [ "$t" = drain ] && continue
+    say "$t scrollback"
+    measure_once "$(command_for "$t" "cat $dir/w/scroll100k.txt" "${scrollback[$t]:-}")" "$t.scroll100k" &&
+        sbRss[$t]=$peak
+done
+
+# The table.
+declare -A size
+for w in "${workloads[@]}"; do size[$w]=$(stat -c %s "$dir/w/$w.txt"); done
+mbs() { awk -v b="${size[$1]}" -v s="$2" 'BEGIN { printf "%.1f", b / 1e6 / s }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+echo "Measured $(date -u +%Y-%m-%dT%H:%MZ) on $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg);"
+echo "MB/s, median of $runs runs (lowest-highest); /peer = to the fastest peer, /drain = to the drain."
+echo
+head="| terminal |"; rule="|---|"
+for w in "${workloads[@]}"; do head+=" $w |"; rule+="---|"; done
+echo "$head"; echo "$rule"
+for t in "${terminals[@]}"; do
+    row="| $t |"
+    for w in "${workloads[@]}"; do
+        [ -n "${secs[$t.$w]:-}" ] || { row+=" - |"; continue; }
+        row+=" $(mbs "$w" "${secs[$t.$w]}") ($(mbs "$w" "${hi[$t.$w]}")-$(mbs "$w" "${lo[$t.$w]}")) |"
+    done
+    echo "$row"
+done
+echo
+echo "velmora's ratios:"
+echo
+echo "${head/terminal/ratio}"; echo "$rule"
+for kind in peer drain; do
+    row="| /$kind |"
+    for w in "${workloads[@]}"; do
+        best=
+        if [ "$kind" = drain ]; then
+            best=${secs[drain.$w]:-}
+        else
+            for t in "${terminals[@]}"; do
+                case $t in drain | velmora) continue ;; esac
+                s=${secs[$t.$w]:-}
+                [ -n "$s" ] && { [ -z "$best" ] || awk -v a="$s" -v b="$best" 'BEGIN { exit !(a < b) }'; } && best=$s
+            done
+        fi
+        if [ -n "$best" ] && [ -n "${secs[velmora.$w]:-}" ]; then
+            row+=" $(ratio "$best" "${secs[velmora.$w]}") |"
+        else
+            row+=" - |"
+        fi
+    done
+    echo "$row"
+done
+if [ "$extras" = 1 ]; then
+    echo
+    echo "| terminal | start-up \`-e true\`, ms, median of 10 (lowest-highest) | peak RSS, dense run, MB | peak RSS after a 100000-line cat, MB | scrollback option |"
+    echo "|---|---|---|---|---|"
+    for t in "${terminals[@]}"; do
+        s=-
+        [ -n "${start[$t]:-}" ] && s=$(awk -v a="${start[$t]}" -v b="${startLo[$t]}" -v c="${startHi[$t]}" \
+            'BEGIN { printf "%.0f (%.0f-%.0f)", a * 1000, b * 1000, c * 1000 }')
+        m=-; [ -n "${rss[$t.dense]:-}" ] && m=$(awk -v k="${rss[$t.dense]}" 'BEGIN { printf "%.1f", k / 1000 }')
+        b=-; [ -n "${sbRss[$t]:-}" ] && b=$(awk -v k="${sbRss[$t]}" 'BEGIN { printf "%.1f", k / 1000 }')
+        o=-; [ "$t" != drain ] && o=${scrollback[$t]:-none}; [ -z "$o" ] && o="none (no scrollback)"
+        echo "| $t | $s | $m | $b | $o |"
+    done
+fi
+echo
+echo "Command lines (FILE is $dir/w/WORKLOAD.txt):"
+echo
+for t in "${terminals[@]}"; do [ -n "${line[$t]:-}" ] && echo "- $t: \`$(command_for "$t" "cat FILE" "")\`"; done
+for t in "${!problem[@]}"; do echo "- problem, $t: ${problem[$t]}"; done
