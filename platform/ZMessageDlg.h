@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ZDialog.h"
 
 class QString;
 
 // A modal message: title, text and one button. Return, Escape and a click
 // on the button all close it.
-class ZMessageDlg : public QDialog {
+class ZMessageDlg : public ZDialog {
     Q_OBJECT
 public:
     enum MessageDlgType { TypeConfirm = 0, TypeChoose = 1, TypeOK = 2 };

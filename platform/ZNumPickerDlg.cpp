@@ -1,11 +1,8 @@
 #include "platform/ZNumPickerDlg.h"
 
-#include "platform/DialogTestHook.h"
 #include "platform/ZNumModule.h"
 
-#include <QDialogButtonBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -13,32 +10,12 @@ const char* const title = "Number";
 }
 
 ZNumPickerDlg::ZNumPickerDlg(int, QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QDialog(parent, flags) {
-    if (name)
-        setObjectName(QString::fromLatin1(name));
-    setModal(true);
-    setWindowTitle(title);
-
-    auto* heading = new QLabel(title, this);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-
+    : ZDialog(title, parent, name, true, flags) {
     numModule = new ZNumModule(this);
-    heading->setBuddy(numModule);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &ZNumPickerDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(heading);
-    layout->addWidget(numModule);
-    layout->addStretch(1);
-    layout->addWidget(buttons);
-
-    applyDialogTestHook(this);
+    heading()->setBuddy(numModule);
+    column()->addWidget(numModule);
+    column()->addStretch(1);
+    finish(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
 }
 
 int ZNumPickerDlg::getNumValue() const {

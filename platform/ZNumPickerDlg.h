@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ZDialog.h"
 
 class ZNumModule;
 
 // A modal number picker titled "Number": the number field and OK/Cancel.
 // Return accepts what is typed, Escape cancels.
-class ZNumPickerDlg : public QDialog {
+class ZNumPickerDlg : public ZDialog {
     Q_OBJECT
 public:
     // The framework's picker kind; this layer has one picker for every kind.

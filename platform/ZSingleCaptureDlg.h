@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ZDialog.h"
 
 class ZLineEdit;
 
 // A modal one-line text entry: title, prompt, the line and OK/Cancel.
 // Return accepts, Escape cancels.
-class ZSingleCaptureDlg : public QDialog {
+class ZSingleCaptureDlg : public ZDialog {
     Q_OBJECT
 public:
     enum CaptureDlgType : int { TypeLineEdit = 0 };

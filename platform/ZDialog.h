@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+#include <QDialogButtonBox>
+
+class QLabel;
+class QVBoxLayout;
+
+// What the layer's dialogs share: modal, titled for the window system and by
+// a bold heading, the content in a column, the buttons at the bottom; Return
+// presses the default button (OK), Escape cancels.
+class ZDialog : public QDialog {
+    Q_OBJECT
+protected:
+    ZDialog(const QString& title, QWidget* parent, const char* name, bool modal,
+            Qt::WindowFlags flags);
+
+    QLabel* heading() const { return headingLabel; }
+    QVBoxLayout* column() const { return layout; }
+    // Adds the buttons below the content, OK as the default, and arms the test hook.
+    void finish(QDialogButtonBox::StandardButtons buttons);
+
+private:
+    QLabel* headingLabel = nullptr;
+    QVBoxLayout* layout = nullptr;
+};
