@@ -38,8 +38,15 @@ PendingLine& pendingLine() {
     return line;
 }
 
+// A dialog lays its whole text out, which for a message quoting megabytes (a
+// hostile configuration line or key binding) takes minutes: it shows the
+// message's start, the log line all of it.
+constexpr std::size_t dialogTextLimit = 2000;
+
 void showMessageDialog(const std::string& message, const std::string& level) {
-    ZMessageDlg dialog(QString::fromLatin1(level.c_str()), QString::fromLatin1(message.c_str()),
+    const std::string shown =
+        message.size() <= dialogTextLimit ? message : message.substr(0, dialogTextLimit) + "...";
+    ZMessageDlg dialog(QString::fromLatin1(level.c_str()), QString::fromLatin1(shown.c_str()),
                        ZMessageDlg::TypeOK, 0, nullptr, nullptr, true);
     dialog.exec();
 }
