@@ -74,7 +74,8 @@ for t in "${terminals[@]}"; do
 done
 if [ ${#wanted[@]} -gt 0 ]; then
     say "installing ${wanted[*]}"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${wanted[@]}" > "$raw/apt.log" 2>&1 ||
+    { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${wanted[@]}"; } \
+        > "$raw/apt.log" 2>&1 ||
         say "apt-get failed, see $raw/apt.log"
 fi
 cc -O2 -o "$dir/drain" "$here/drain.c" -lutil || exit 1
