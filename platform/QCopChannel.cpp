@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,6 +19,12 @@
 namespace {
 
 constexpr int waitMs = 1000;
+// Qt stops listening for good when accept() fails, as it does once a flood of
+// connections has used up the process's descriptors: at most this many are
+// kept open, the oldest going first, and one open for longer than idleMs (a
+// sender takes at most a second per step) is closed.
+constexpr int maxConnections = 32;
+constexpr int idleMs = 5000;
 
 bool isPrivateDirectory(const QByteArray& path) {
     struct stat status {};
@@ -42,6 +49,12 @@ bool answers(const QString& path) {
     const bool connected = probe.waitForConnected(waitMs);
     probe.abort();
     return connected;
+}
+
+// Closes a connection at once (its descriptor too) and deletes it later.
+void drop(QLocalSocket* socket) {
+    socket->disconnectFromServer();
+    socket->deleteLater();
 }
 
 bool peerIsThisUser(qintptr descriptor) {
@@ -161,19 +174,30 @@ void QCopChannel::acceptConnections() {
             socket->deleteLater();
             continue;
         }
+        connections.append(socket);
+        connect(socket, &QObject::destroyed, this,
+                [this, socket] { connections.removeOne(socket); });
+        if (connections.size() > maxConnections)
+            drop(connections.takeFirst());
+        QTimer::singleShot(idleMs, socket, [this, socket] {
+            connections.removeOne(socket);
+            drop(socket);
+        });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             takeMessages(socket);
-            deliver();
+            deliverLater();
         });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             takeMessages(socket); // what came before the end is still delivered
             socket->deleteLater();
-            deliver();
+            deliverLater();
         });
     }
 }
 
 void QCopChannel::takeMessages(QLocalSocket* socket) {
+    if (!socket->isOpen())
+        return; // dropped: nothing more is read from it
     for (;;) {
         const QByteArray pending = socket->peek(socket->bytesAvailable());
         qsizetype used = 0;
@@ -191,6 +215,14 @@ void QCopChannel::takeMessages(QLocalSocket* socket) {
             break;
         }
     }
+}
+
+// Delivery runs from the event loop, not inside a socket's signal: a socket
+// that is closed and deleted during a receiver's nested event loop must not
+// be on the stack below it.
+void QCopChannel::deliverLater() {
+    QMetaObject::invokeMethod(
+        this, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
 // A receiver may run a nested event loop (a modal dialog) in which more

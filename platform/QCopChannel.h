@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QQueue>
 #include <QString>
@@ -48,10 +49,12 @@ private:
     bool listen(const QString& path);
     void acceptConnections();
     void takeMessages(QLocalSocket* socket);
+    void deliverLater();
     void deliver();
 
     QByteArray channelName;
     QLocalServer* server = nullptr;
+    QList<QLocalSocket*> connections; // open ones, the oldest first
     QQueue<std::pair<QByteArray, QByteArray>> inbox;
     bool delivering = false;
 };
