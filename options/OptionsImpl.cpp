@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,24 @@ std::string directoryOnPath(const std::string& name) {
             return dir.empty() ? "." : dir;
     }
     return {};
+}
+
+// Reaches the protected placeholder values of the parser's errors.
+struct ErrorValues : po::error_with_option_name {
+    using po::error_with_option_name::m_substitutions;
+};
+
+// The parser makes an error's message by replacing each placeholder
+// ("%value%") until none is left, which never ends when a value holds the
+// placeholder itself (--tab-size=%value%): the values' percent signs stand
+// aside while the message is made.
+std::string messageOf(po::error_with_option_name& error) {
+    constexpr char aside = '\x01';
+    for (auto& [name, value] : error.*(&ErrorValues::m_substitutions))
+        std::replace(value.begin(), value.end(), '%', aside);
+    std::string message = error.what();
+    std::replace(message.begin(), message.end(), aside, '%');
+    return message;
 }
 
 } // namespace
@@ -122,7 +141,7 @@ std::string OptionsImpl::deriveProgramDir(const std::string& programPath) {
     return (found.empty() ? programPath : found) + "/..";
 }
 
-void OptionsImpl::parse(int argc, char** argv, std::string confFile) {
+void OptionsImpl::parse(int argc, char** argv, std::string confFile) try {
     programPath = argc > 0 && argv[0] ? argv[0] : "";
     programDir = deriveProgramDir(programPath);
 
@@ -155,6 +174,8 @@ void OptionsImpl::parse(int argc, char** argv, std::string confFile) {
         parseConf(*curConfFile);
 
     po::notify(vars);
+} catch (po::error_with_option_name& error) {
+    throw std::runtime_error(messageOf(error));
 }
 
 void OptionsImpl::parseConf(const std::string& fileName) {

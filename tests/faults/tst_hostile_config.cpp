@@ -93,6 +93,13 @@ private slots:
         const QString invalid = "the options configuration file contains an invalid line";
         QTest::newRow("binary garbage") << std::vector<std::string>{garbage()} << invalid;
         QTest::newRow("a line of 10 MB") << std::vector<std::string>{megabytes10} << invalid;
+        // The parser's own message templates hold such placeholders.
+        QTest::newRow("a placeholder as a bad value")
+            << std::vector<std::string>{"tab-size = %value%\n"}
+            << "the argument ('%value%') for option 'tab-size' is invalid";
+        QTest::newRow("a placeholder as an invalid line")
+            << std::vector<std::string>{"%invalid_line%\n"}
+            << "the options configuration file contains an invalid line '%invalid_line%'";
         QTest::newRow("an unknown name after a cycle")
             << std::vector<std::string>{"conf-file = c2\n", "conf-file = c1\nnosuch = 1\n"}
             << "Option \"nosuch\" appears to be unknown";
