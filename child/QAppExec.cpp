@@ -28,9 +28,13 @@ constexpr milliseconds termGrace{100};
 // left to the SIGCHLD handler.
 constexpr milliseconds killWait{2000};
 // Once the child is reaped, its last output is read until the terminal stays
-// quiet this long (a background process may hold it open), within drainLimit.
+// quiet this long. A background process may hold the terminal open and go on
+// writing: then the reading stops after drainBytes or drainLimit. Both are far
+// above what the terminal buffers, so a slow screen still gets all the output
+// the child left behind.
 constexpr milliseconds drainQuiet{50};
-constexpr milliseconds drainLimit{250};
+constexpr milliseconds drainLimit{5000};
+constexpr qsizetype drainBytes = 1 << 20;
 
 // The objects whose children the SIGCHLD handler records. Fixed storage: the
 // handler may neither allocate nor lock.
@@ -353,37 +357,40 @@ void QAppExec::fdIsReady(int fd) {
         }
         return;
     }
-    if (!readOnce())
+    if (readOnce() < 0)
         stop(); // end of file or an error: the child side of the terminal is closed
 }
 
-// One read of at most one block; false when the child side is gone.
-bool QAppExec::readOnce() {
+// One read of at most one block: the bytes read, -1 when the child side is gone.
+qsizetype QAppExec::readOnce() {
     QByteArray block(blockSize, Qt::Uninitialized);
     ssize_t n;
     do
         n = read(masterFd, block.data(), blockSize);
     while (n < 0 && errno == EINTR);
     if (n < 0 && errno == EAGAIN)
-        return true;
+        return 0;
     if (n <= 0)
-        return false;
+        return -1;
     block.resize(n);
     blocks.enqueue(std::move(block));
     emit readyRead();
-    return true;
+    return n;
 }
 
 // The child is gone but its terminal may not report the end (a background
 // process can hold it): read what is left until it stays quiet.
 void QAppExec::drainAfterChildEnd() {
     const auto limit = Clock::now() + drainLimit;
-    while (Clock::now() < limit) {
+    qsizetype drained = 0;
+    while (Clock::now() < limit && drained < drainBytes) {
         pollfd p{masterFd, POLLIN, 0};
         const int r = poll(&p, 1, int(drainQuiet.count()));
         if (r < 0 && errno == EINTR)
             continue;
-        if (r <= 0 || !readOnce())
+        const qsizetype n = r > 0 ? readOnce() : -1;
+        if (n < 0)
             return;
+        drained += n;
     }
 }

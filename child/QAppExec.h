@@ -75,7 +75,7 @@ private:
     void failStart(const char* what);
     void execChild(int gate, int slave, const QByteArray& file, char* const* argv);
     void closeMaster();
-    bool readOnce();
+    qsizetype readOnce();
     void drainAfterChildEnd();
     void endRun();
     void endChild(pid_t id);

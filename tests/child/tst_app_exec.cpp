@@ -59,9 +59,11 @@ public:
         return std::make_unique<Child>("sh", argv.get());
     }
 
+    // A copy of its own: a shared one would be released on this thread while the
+    // listener appends to the original.
     QByteArray output() {
         QMutexLocker lock(&mutex);
-        return out;
+        return QByteArray(out.constData(), out.size());
     }
     QList<int> blockSizes() {
         QMutexLocker lock(&mutex);

@@ -7,6 +7,7 @@
 #include "screen/TextArea.h"
 #include "window/MainWindow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -97,10 +98,16 @@ private slots:
     // writes; the child sees the last size.
     void resizeStormWhileOutputFlows() {
         QuietLog quiet;
+        // The child asks for its size once the storm is over (the test then makes the flag),
+        // however slowly the storm went.
+        const QString flag = QDir::temp().filePath(
+            "velmora-storm-" + QString::number(QCoreApplication::applicationPid()));
+        QFile::remove(flag);
         WindowSession session(
             {"--hold=1", "-e", "sh", "-c",
              "i=0; while [ $i -lt 3000 ]; do echo \"line $i of the storm\"; i=$((i+1)); done; "
-             "sleep 0.5; echo; echo size $(stty size)"},
+             "while [ ! -e '" +
+                 flag + "' ]; do sleep 0.05; done; echo; echo size $(stty size)"},
             WindowSession::ChildFromOptions);
         MainWindow& window = session.window();
         for (int i = 0; i < 300; ++i) {
@@ -112,7 +119,9 @@ private slots:
         QCoreApplication::processEvents();
         winsize size{};
         window.screen()->getSize(&size);
+        QFile(flag).open(QIODevice::WriteOnly);
         QTRY_VERIFY_WITH_TIMEOUT(!window.childProcess()->running(), 20000);
+        QFile::remove(flag);
         const QByteArray expected = "size " + QByteArray::number(size.ws_row) + " " +
                                     QByteArray::number(size.ws_col) + "\r\n";
         QTRY_VERIFY2(logBytes(session).contains(expected), logBytes(session).right(200));
