@@ -43,7 +43,9 @@ quit_and_time() {
 case_flood() {
     fault_conf | install_tree
     local lines='the quick brown fox jumps over the lazy dog 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ'
-    start_velmora main --hold=1 -e sh -c "sleep 1; yes '$lines' | head -c ${flood_mb}M; echo; echo flood-done"
+    # No log rotation: the last lines and the status must land in the same file.
+    start_velmora main --hold=1 --max-log-file-size=0 \
+        -e sh -c "sleep 1; yes '$lines' | head -c ${flood_mb}M; echo; echo flood-done"
     local w start peak=0 rss
     w=$(window_named '^velmora$')
     xdotool windowsize "$w" 800 600
