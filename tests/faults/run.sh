@@ -43,6 +43,9 @@ quit_and_time() {
 case_flood() {
     fault_conf | install_tree
     local lines='the quick brown fox jumps over the lazy dog 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ'
+    # AddressSanitizer keeps 256 MB of freed memory by default; in a sanitizer
+    # tree a small quarantine leaves the bound its meaning.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-}:quarantine_size_mb=16"
     # No log rotation: the last lines and the status must land in the same file.
     start_velmora main --hold=1 --max-log-file-size=0 \
         -e sh -c "sleep 1; yes '$lines' | head -c ${flood_mb}M; echo; echo flood-done"
