@@ -50,6 +50,17 @@ std::string directoryOnPath(const std::string& name) {
     return {};
 }
 
+// Text as a script string constant writes it: escape translation gives it back.
+std::string asStringConstant(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\' || c == '"' || c == '$')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 // Reaches the protected placeholder values of the parser's errors.
 struct ErrorValues : po::error_with_option_name {
     using po::error_with_option_name::m_substitutions;
@@ -238,11 +249,16 @@ void OptionsImpl::appendConfFile(const std::string& fileName) {
 
 std::string OptionsImpl::viewingExpression(const std::string& fileName) {
     const std::string::size_type slash = fileName.rfind('/');
-    std::string baseName = slash == std::string::npos || slash + 1 == fileName.size()
-                               ? fileName
-                               : fileName.substr(slash + 1);
-    for (std::string::size_type dot = baseName.find('.'); dot != std::string::npos;
-         dot = baseName.find('.', dot + 3))
-        baseName.replace(dot, 1, "\\\\.");
-    return "(menu \"ViewConfFiles_." + baseName + "\" \"(cat-dlg \\\"" + fileName + "\\\")\")";
+    const std::string baseName = slash == std::string::npos || slash + 1 == fileName.size()
+                                     ? fileName
+                                     : fileName.substr(slash + 1);
+    std::string entry; // a dot belongs to the entry's name, not the menu path
+    for (char c : baseName) {
+        if (c == '.')
+            entry += '\\';
+        entry += c;
+    }
+    // The file name is read back by two string constants, one in the other.
+    return "(menu \"ViewConfFiles_." + asStringConstant(entry) + "\" \"(cat-dlg \\\"" +
+           asStringConstant(asStringConstant(fileName)) + "\\\")\")";
 }

@@ -6,6 +6,8 @@
 
 #include "app/utils.h"
 #include "options/OptionsImpl.h"
+#include "platform/ZOptionsMenu.h"
+#include "platform/ZSoftKey.h"
 #include "window/MainWindow.h"
 
 #include <QApplication>
@@ -157,6 +159,40 @@ private slots:
                                                                               : 1u);
         if (filesRead == 301)
             QCOMPARE(options.getVarAs<bool>("hold"), false); // the chain's end was read
+    }
+
+    // A configuration file whose name holds characters that script strings
+    // translate still gets its entry in the viewing menu, showing that file.
+    void oddFileNamesGetTheirViewer_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a double quote") << "say \"hi\".conf";
+        QTest::newRow("backslashes") << "back\\slash\\x41\\n.conf";
+        QTest::newRow("the program directory's placeholder") << "${MYPATH}$.conf";
+    }
+    void oddFileNamesGetTheirViewer() {
+        QFETCH(QString, name);
+        qputenv("VELMORA_DIALOG_TIMEOUT_MS", "0");
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("hold = 1\n");
+        file.close();
+        QString option = path; // as the command line writes it
+        for (const QString c : {"\\", "\"", "$"})
+            option.replace(c, "\\" + c);
+        LogCapture log;
+        WindowSession session({"--conf-file=" + option}, WindowSession::NotStarted);
+        QVERIFY2(log.text().find("WARN") == std::string::npos, log.text().c_str());
+        auto* keys = static_cast<ZSoftKey*>(session.window().getCSTWidget());
+        ZOptionsMenu* left = keys->optMenu(ZSoftKey::LEFT);
+        QCOMPARE(left->count(), 1);
+        ZOptionsMenu* viewing = left->subMenu(left->idAt(0));
+        QVERIFY(viewing);
+        QCOMPARE(viewing->text(viewing->idAt(0)), name);
+        session.window().slotMenuItemClicked(viewing->idAt(0));
+        QVERIFY2(session.screenLog().contains("### START OF FILE: \"" + path + "\""),
+                 qPrintable(session.screenLog()));
+        QVERIFY(session.screenLog().contains("hold = 1"));
     }
 
     // A message quoting megabytes is logged whole; its dialog shows the start.
