@@ -52,7 +52,9 @@ qsizetype incompleteUtf8Tail(const QByteArray& bytes) {
         const auto byte = uchar(bytes[start]);
         if ((byte & 0xc0) == 0x80)
             continue; // a continuation byte: the start lies further back
-        const qsizetype length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+        if (byte < 0xc2 || byte > 0xf4)
+            return size; // no character starts with it: the decoder replaces it now
+        const qsizetype length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : 2;
         return start + length > size ? start : size;
     }
     return size;
