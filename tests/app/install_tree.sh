@@ -7,7 +7,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen VELMORA_DIALOG_TIMEOUT_MS=0
 
-cmake --install "$build" --prefix "$work/a" >/dev/null
+# Installs of one build tree write its install manifest: one at a time.
+flock "$build/install.lock" cmake --install "$build" --prefix "$work/a" >/dev/null
 for p in bin/velmora etc/velmora.conf; do test -f "$work/a/$p" || { echo "missing $p"; exit 1; }; done
 for p in share var/log; do test -d "$work/a/$p" || { echo "missing $p/"; exit 1; }; done
 "$work/a/bin/velmora" --version | grep -q '^velmora 1.4.2-ezx-v8-kestor-sdk$'

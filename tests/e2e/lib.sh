@@ -46,7 +46,8 @@ start_x() {
 
 # The installed tree with a main configuration file of the case's own.
 install_tree() {
-    cmake --install "$build" --prefix "$work/tree" >/dev/null
+    # Installs of one build tree write its install manifest: one at a time.
+    flock "$build/install.lock" cmake --install "$build" --prefix "$work/tree" >/dev/null
     cat >"$work/tree/etc/velmora.conf"
 }
 
