@@ -115,8 +115,8 @@ void OptionsImpl::generateDescriptions() {
         "key-accept-ms", po::value<int>()->default_value(1000),
         "Time of accepting currently pressed key in multi-press input method (milliseconds)")(
         "max-screen-log-size", po::value<unsigned long>()->default_value(666),
-        "Maximal scrollable screen log line number (Too large will cause unstablity. Note that "
-        "this log is stored in graphics, not in text)")(
+        "Maximal scrollable screen log line number (Note that this log is stored as text with "
+        "its colours, about the size of the text)")(
         "font", po::value<string>()->default_value("Lucida Console"),
         "Font for normal text (NOTE: filename is also needed)")(
         "font-file-name", po::value<string>()->default_value("${MYPATH}/share/lucon.ttf"),
@@ -130,7 +130,19 @@ void OptionsImpl::generateDescriptions() {
         "view-conf-menu", po::value<string>()->default_value("Left.View Conf\\.\\.\\."),
         "Name of menu where all config files are automatically placed to be viewed")(
         "cr-cr-clears-line", po::value<bool>()->default_value(false),
-        "<CR><CR> sequence clears line. Patch for \"MORE\" in /bin/bash on Motorola EM30");
+        "<CR><CR> sequence clears line. Patch for \"MORE\" in /bin/bash on Motorola EM30")(
+        "term", po::value<string>()->default_value(programName),
+        "TERM value given to the child (the terminfo entry that describes this terminal)")(
+        "size", po::value<string>()->default_value(""),
+        "Window size in character cells, COLUMNSxROWS (for example 80x24); empty: the "
+        "platform's size")("desktop-keys", po::value<bool>()->default_value(false),
+                           "Read keys as a desktop keyboard: held modifiers are modes, keys "
+                           "without a binding send what the keyboard layout makes of them")(
+        "trace-screen", po::value<bool>()->default_value(true),
+        "Write the screen's own INFO lines (every carriage return, every unsupported "
+        "control sequence) to the diagnostic log")(
+        "allow-clipboard-write", po::value<bool>()->default_value(false),
+        "Let the child's output set the clipboard (OSC 52); reading it is never allowed");
 
     multipleOptions.add_options()("eval", po::value<string>(),
                                   "Evaluate string as in this program's internal script syntax")(

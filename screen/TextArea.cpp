@@ -116,6 +116,12 @@ void TextArea::getSize(winsize* ws) {
     ws->ws_ypixel = static_cast<unsigned short>(contents.height());
 }
 
+QSize TextArea::sizeForCells(int columns, int rows) const {
+    const QMargins frame = contentsMargins();
+    return QSize(columns * cellSize.width() + frame.left() + frame.right(),
+                 rows * cellSize.height() + frame.top() + frame.bottom());
+}
+
 void TextArea::scrollDelta(int delta) {
     std::lock_guard lock(stateMutex);
     qint64 v = qint64(viewOrigin.y) + delta;

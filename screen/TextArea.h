@@ -70,6 +70,8 @@ public:
     // Recomputes the screen from the widget's size and emits consoleResized().
     void doResize();
     void getSize(winsize* ws);
+    // The pixel size of a content area that holds exactly that many cells.
+    QSize sizeForCells(int columns, int rows) const;
     // Moves the view by delta lines (positive: towards newer lines), bounded
     // by the oldest stored line and the live screen.
     void scrollDelta(int delta);
