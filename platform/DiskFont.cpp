@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHash>
 #include <QMutex>
 #include <QStringList>
@@ -15,6 +16,18 @@ QMutex registryMutex;
 QHash<QString, QString>& loadedFamilies() {
     static QHash<QString, QString> families;
     return families;
+}
+
+// Without the hints a family that resolves to nothing would fall back to a
+// proportional font.
+QFont hinted(const QString& family, int pointSize) {
+    QFont font;
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setFamily(family);
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    return font;
 }
 
 } // namespace
@@ -39,13 +52,23 @@ bool DiskFont::registerFile(const QString& family, const QString& fileName) {
 }
 
 QFont DiskFont::font(const QString& family, int pointSize) {
-    QFont font;
-    // Without the hints a family that resolves to nothing would fall back to a
-    // proportional font.
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setFamily(family);
+    const QFont asked = hinted(family, pointSize);
+    if (QFontInfo(asked).fixedPitch())
+        return asked;
+    // The monospace hint may resolve to a face that is not fixed-pitch (a
+    // "mono" face with a few glyphs three cells wide): no grid for cells.
+    QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (pointSize > 0)
-        font.setPointSize(pointSize);
-    return font;
+        system.setPointSize(pointSize);
+    if (QFontInfo(system).fixedPitch())
+        return system;
+    for (const QString& candidate : QFontDatabase::families(QFontDatabase::Latin)) {
+        if (QFontDatabase::isPrivateFamily(candidate) || !QFontDatabase::isFixedPitch(candidate) ||
+            !QFontDatabase::isSmoothlyScalable(candidate))
+            continue;
+        const QFont fixed = hinted(candidate, pointSize);
+        if (QFontInfo(fixed).fixedPitch())
+            return fixed;
+    }
+    return system;
 }

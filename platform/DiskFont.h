@@ -11,6 +11,7 @@ public:
     static bool registerFile(const QString& family, const QString& fileName);
 
     // A fixed-pitch font of that family at pointSize. A family that resolves
-    // to nothing falls back to the system's monospace font.
+    // to nothing, or to a face that is not fixed-pitch, gives way to the
+    // system's fixed font, or else to the first fixed-pitch family installed.
     static QFont font(const QString& family, int pointSize);
 };
