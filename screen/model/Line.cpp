@@ -1,0 +1,107 @@
+#include "screen/model/Line.h"
+
+#include <algorithm>
+
+void Line::splitWideAt(int column, const Pen& pen) {
+    if (column <= 0 || column >= width())
+        return;
+    Cell& cell = cells[size_t(column)];
+    if (cell.attrs & WideTail) {
+        cells[size_t(column - 1)] = Cell::erased(pen);
+        cell = Cell::erased(pen);
+    }
+}
+
+void Line::erase(int from, int to, const Pen& pen) {
+    from = std::clamp(from, 0, width());
+    to = std::clamp(to, from, width());
+    if (from == to)
+        return;
+    splitWideAt(from, pen);
+    splitWideAt(to, pen);
+    std::fill(cells.begin() + from, cells.begin() + to, Cell::erased(pen));
+    dropMarks(from, to);
+}
+
+void Line::fill(const Cell& cell) {
+    std::fill(cells.begin(), cells.end(), cell);
+    joined.clear();
+}
+
+void Line::put(int column, char32_t ch, const Pen& pen, int cellsWide) {
+    const int end = std::min(column + cellsWide, width());
+    splitWideAt(column, pen);
+    if (cells[size_t(end - 1)].attrs & Wide && end < width())
+        cells[size_t(end)] = Cell::erased(pen);
+    if (!joined.empty())
+        dropMarks(column, end);
+    const uint16_t attrs = pen.attrs;
+    cells[size_t(column)] = {ch, pen.fg, pen.bg, uint16_t(attrs | (cellsWide == 2 ? Wide : 0))};
+    if (cellsWide == 2 && column + 1 < width())
+        cells[size_t(column + 1)] = {U' ', pen.fg, pen.bg, uint16_t(attrs | WideTail)};
+}
+
+void Line::insertCells(int column, int n, const Pen& pen) {
+    if (column < 0 || column >= width() || n <= 0)
+        return;
+    n = std::min(n, width() - column);
+    splitWideAt(column, pen);
+    dropMarks(width() - n, width());
+    std::move_backward(cells.begin() + column, cells.end() - n, cells.end());
+    std::fill(cells.begin() + column, cells.begin() + column + n, Cell::erased(pen));
+    shiftMarks(column, n);
+    // A wide character pushed half off the end loses its first half too.
+    if (cells.back().attrs & Wide)
+        cells.back() = Cell::erased(pen);
+}
+
+void Line::deleteCells(int column, int n, const Pen& pen) {
+    if (column < 0 || column >= width() || n <= 0)
+        return;
+    n = std::min(n, width() - column);
+    splitWideAt(column, pen);
+    splitWideAt(column + n, pen);
+    dropMarks(column, column + n);
+    std::move(cells.begin() + column + n, cells.end(), cells.begin() + column);
+    std::fill(cells.end() - n, cells.end(), Cell::erased(pen));
+    shiftMarks(column + n, -n);
+}
+
+void Line::resize(int width) {
+    if (width < this->width()) {
+        dropMarks(width, this->width());
+        cells.resize(size_t(width));
+        if (width > 0 && (cells.back().attrs & Wide))
+            cells.back() = Cell::erased(Pen());
+    } else {
+        cells.resize(size_t(width));
+    }
+}
+
+void Line::addMark(int column, char32_t ch) {
+    // A cell keeps a handful of marks; more are dropped rather than grow without end.
+    constexpr int maxMarksPerCell = 8;
+    if (std::count_if(joined.begin(), joined.end(),
+                      [&](const Mark& m) { return m.column == column; }) < maxMarksPerCell)
+        joined.push_back({column, ch});
+}
+
+std::u32string Line::marksAt(int column) const {
+    std::u32string out;
+    for (const Mark& m : joined)
+        if (m.column == column)
+            out += m.ch;
+    return out;
+}
+
+void Line::dropMarks(int from, int to) {
+    if (joined.empty())
+        return;
+    std::erase_if(joined, [&](const Mark& m) { return m.column >= from && m.column < to; });
+}
+
+void Line::shiftMarks(int from, int by) {
+    for (Mark& m : joined)
+        if (m.column >= from)
+            m.column += by;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "screen/model/Cell.h"
+
+#include <string>
+#include <vector>
+
+// One row of the live screen: as many cells as the screen has columns, the
+// combining marks joined to some of them, and whether the text went on into
+// the next row by an automatic wrap.
+class Line {
+public:
+    struct Mark {
+        int column;
+        char32_t ch;
+    };
+
+    Line() = default;
+    explicit Line(int width) : cells(size_t(width)) {}
+
+    int width() const { return int(cells.size()); }
+    Cell& operator[](int column) { return cells[size_t(column)]; }
+    const Cell& operator[](int column) const { return cells[size_t(column)]; }
+    const std::vector<Mark>& marks() const { return joined; }
+
+    // Blanks columns [from, to) with what erasing leaves; the halves of a wide
+    // character cut by either edge are blanked too.
+    void erase(int from, int to, const Pen& pen);
+    void fill(const Cell& cell);
+    // Writes a character one or two cells wide; halves of wide characters it
+    // overwrites are blanked.
+    void put(int column, char32_t ch, const Pen& pen, int cellsWide);
+    // Inserts n erased cells at column, the cells pushed past the end are lost.
+    void insertCells(int column, int n, const Pen& pen);
+    // Deletes n cells at column; erased cells come in at the end.
+    void deleteCells(int column, int n, const Pen& pen);
+    void resize(int width);
+    void addMark(int column, char32_t ch);
+    // The marks of one column, in the order they came.
+    std::u32string marksAt(int column) const;
+
+    bool wrapped = false;
+
+private:
+    void dropMarks(int from, int to);
+    void shiftMarks(int from, int by);
+    // A wide character whose other half lies outside [from, to) loses it.
+    void splitWideAt(int column, const Pen& pen);
+
+    std::vector<Cell> cells;
+    std::vector<Mark> joined;
+};

@@ -1,0 +1,55 @@
+#include "screen/model/StoredLine.h"
+
+#include "screen/model/CharWidth.h"
+#include "screen/model/Line.h"
+#include "screen/parser/Utf8Decoder.h"
+
+StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
+    int end = line.width();
+    while (end > 0 && line[end - 1].isDefaultBlank() && line.marksAt(end - 1).empty())
+        --end;
+    Pen current;
+    for (int column = 0; column < end; ++column) {
+        const Cell& cell = line[column];
+        if (cell.attrs & WideTail)
+            continue;
+        if (cell.pen() != current) {
+            current = cell.pen();
+            runs.push_back({column, current});
+        }
+        Utf8Decoder::append(utf8, cell.ch);
+        if (!line.marks().empty())
+            for (const char32_t mark : line.marksAt(column))
+                Utf8Decoder::append(utf8, mark);
+    }
+}
+
+// The widths are those the characters were printed with, so the cells come
+// back where they were.
+Line StoredLine::expand(int width) const {
+    Line line(width);
+    line.wrapped = continues;
+    size_t run = 0;
+    Pen pen;
+    int column = 0;
+    Utf8Decoder decoder;
+    decoder.decode(utf8.data(), utf8.size(), [&](char32_t ch) {
+        const int cells = CharWidth::of(ch);
+        if (cells == 0) {
+            if (column > 0 && column <= width)
+                line.addMark(column - 1 - ((line[column - 1].attrs & WideTail) ? 1 : 0), ch);
+            return;
+        }
+        while (run < runs.size() && runs[run].column <= column)
+            pen = runs[run++].pen;
+        if (column + cells > width) {
+            column = width;
+            return;
+        }
+        line[column] = {ch, pen.fg, pen.bg, uint16_t(pen.attrs | (cells == 2 ? Wide : 0))};
+        if (cells == 2)
+            line[column + 1] = {U' ', pen.fg, pen.bg, uint16_t(pen.attrs | WideTail)};
+        column += cells;
+    });
+    return line;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "screen/model/Cell.h"
+
+#include <string>
+#include <vector>
+
+class Line;
+
+// A line of the scrollback, kept compactly: its characters as UTF-8 (the
+// second halves of wide characters left out, combining marks after their
+// base, trailing default blanks cut) and the runs of pens that differ from
+// the default. A line of plain text costs about its text.
+class StoredLine {
+public:
+    StoredLine() = default;
+    explicit StoredLine(const Line& line);
+
+    // The line as cells again, padded with blanks or cut to width.
+    Line expand(int width) const;
+    const std::string& text() const { return utf8; }
+    bool wrapped() const { return continues; }
+
+private:
+    struct Run {
+        int column; // where this pen starts
+        Pen pen;
+    };
+
+    std::string utf8;
+    std::vector<Run> runs;
+    bool continues = false;
+};

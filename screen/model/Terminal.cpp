@@ -1,0 +1,503 @@
+// The terminal model's state and its verbs: printing, moving, erasing,
+// scrolling, the two screens, resizing, and the text and damage read out.
+#include "screen/model/Terminal.h"
+
+#include "screen/model/CharWidth.h"
+#include "screen/model/TerminalHost.h"
+#include "screen/parser/Utf8Decoder.h"
+
+#include <algorithm>
+
+namespace {
+
+// DEC special graphics: what 0x5f-0x7e stand for once ESC ( 0 chose the set.
+constexpr char32_t decGraphics[32] = {
+    0x00a0, 0x25c6, 0x2592, 0x2409, 0x240c, 0x240d, 0x240a, 0x00b0, 0x00b1, 0x2424, 0x240b,
+    0x2518, 0x2510, 0x250c, 0x2514, 0x253c, 0x23ba, 0x23bb, 0x2500, 0x23bc, 0x23bd, 0x251c,
+    0x2524, 0x2534, 0x252c, 0x2502, 0x2264, 0x2265, 0x03c0, 0x2260, 0x00a3, 0x00b7};
+
+} // namespace
+
+Terminal::Terminal(const TerminalSettings& settings, TerminalHost* host)
+    : settings(settings), host(host), colors(settings.foreground, settings.background) {
+    this->settings.tabSize = std::max(1, settings.tabSize);
+    resize(1, 1);
+}
+
+void Terminal::feed(const char* bytes, size_t size) {
+    parser.feed(bytes, size);
+}
+
+Line Terminal::blankLine() const {
+    Line line(width);
+    if (pen.bg != Color())
+        line.fill(Cell::erased(pen));
+    return line;
+}
+
+void Terminal::markDirty(int row) {
+    damage[size_t(row)] = 1;
+    damaged = true;
+}
+
+void Terminal::markAllDirty() {
+    std::fill(damage.begin(), damage.end(), 1);
+    damaged = true;
+}
+
+void Terminal::clearDamage() {
+    std::fill(damage.begin(), damage.end(), 0);
+    damaged = false;
+}
+
+int Terminal::historySize() const {
+    return mode.alternateScreen ? 0 : history.size();
+}
+
+Line Terminal::historyLine(int index) const {
+    return history.at(index).expand(width);
+}
+
+std::string Terminal::rowText(int row) const {
+    const Line& l = line(row);
+    std::string out;
+    size_t keep = 0;
+    for (int x = 0; x < l.width(); ++x) {
+        const Cell& c = l[x];
+        if (c.attrs & WideTail)
+            continue;
+        Utf8Decoder::append(out, c.ch);
+        if (!l.marks().empty())
+            for (const char32_t mark : l.marksAt(x))
+                Utf8Decoder::append(out, mark);
+        if (c.ch != U' ')
+            keep = out.size();
+    }
+    out.resize(keep);
+    return out;
+}
+
+std::string Terminal::screenText() const {
+    std::string out;
+    for (int row = 0; row < height; ++row) {
+        out += rowText(row);
+        out += '\n';
+    }
+    return out;
+}
+
+// Printing.
+
+void Terminal::print(const char32_t* text, int length) {
+    for (int i = 0; i < length; ++i)
+        printChar(text[i]);
+}
+
+void Terminal::printChar(char32_t ch) {
+    if (graphics[shift] && ch >= 0x5f && ch <= 0x7e)
+        ch = decGraphics[ch - 0x5f];
+    const int cells = ch < 0x7f ? 1 : CharWidth::of(ch);
+    if (cells == 0) {
+        joinMark(ch);
+        return;
+    }
+    if (wrapPending && mode.autoWrap) {
+        current().wrapped = true;
+        index();
+        cx = 0;
+    }
+    wrapPending = false;
+    if (cells == 2 && cx == width - 1) {
+        // No room for both halves: the character goes to the next line, or,
+        // without wrapping, is not shown.
+        if (!mode.autoWrap || width < 2)
+            return;
+        current().erase(cx, width, pen);
+        current().wrapped = true;
+        index();
+        cx = 0;
+    }
+    Line& row = current();
+    if (mode.insert)
+        row.insertCells(cx, cells, pen);
+    row.put(cx, ch, pen, cells);
+    markDirty(cy);
+    lastPrinted = ch;
+    if (cx + cells >= width) {
+        cx = width - 1;
+        wrapPending = mode.autoWrap;
+    } else {
+        cx += cells;
+    }
+}
+
+// A combining mark or other zero-width character joins the cell before the
+// cursor (the cursor's own cell while a wrap is pending).
+void Terminal::joinMark(char32_t ch) {
+    int column = wrapPending ? cx : cx - 1;
+    if (column < 0)
+        return;
+    Line& row = current();
+    if ((row[column].attrs & WideTail) && column > 0)
+        --column;
+    row.addMark(column, ch);
+    markDirty(cy);
+}
+
+void Terminal::repeatLast(int n) {
+    if (lastPrinted == 0)
+        return;
+    const char32_t ch = lastPrinted;
+    n = std::min(n, width * height);
+    for (int i = 0; i < n; ++i)
+        printChar(ch);
+}
+
+// Moving.
+
+void Terminal::moveTo(int x, int y) {
+    cx = std::clamp(x, 0, width - 1);
+    cy = std::clamp(y, 0, height - 1);
+    wrapPending = false;
+}
+
+void Terminal::moveToOrigin(int column, int row) {
+    if (mode.origin)
+        moveTo(column, std::clamp(row + top, top, bottom));
+    else
+        moveTo(column, row);
+}
+
+void Terminal::moveUp(int n) {
+    const int limit = cy >= top ? top : 0;
+    moveTo(cx, std::max(limit, cy - n));
+}
+
+void Terminal::moveDown(int n) {
+    const int limit = cy <= bottom ? bottom : height - 1;
+    moveTo(cx, std::min(limit, cy + n));
+}
+
+void Terminal::carriageReturn() {
+    if (settings.trace)
+        trace("<CR><CR> ( \\x0d\\x0d )");
+    if (settings.crCrClearsLine && cx == 0) {
+        current().erase(0, width, pen);
+        markDirty(cy);
+    }
+    cx = 0;
+    wrapPending = false;
+}
+
+void Terminal::backspace() {
+    if (wrapPending)
+        wrapPending = false;
+    if (cx > 0)
+        --cx;
+}
+
+void Terminal::tab(int count) {
+    wrapPending = false;
+    while (count-- > 0 && cx < width - 1) {
+        do
+            ++cx;
+        while (cx < width - 1 && !tabStops[size_t(cx)]);
+    }
+}
+
+void Terminal::backTab(int count) {
+    wrapPending = false;
+    while (count-- > 0 && cx > 0) {
+        do
+            --cx;
+        while (cx > 0 && !tabStops[size_t(cx)]);
+    }
+}
+
+void Terminal::lineFeed() {
+    index();
+    if (mode.newLine)
+        cx = 0;
+}
+
+void Terminal::index() {
+    wrapPending = false;
+    if (cy == bottom)
+        scrollUp(1);
+    else if (cy < height - 1)
+        ++cy;
+}
+
+void Terminal::reverseIndex() {
+    wrapPending = false;
+    if (cy == top)
+        scrollDown(1);
+    else if (cy > 0)
+        --cy;
+}
+
+// Scrolling within the region. A line leaving the top of the main screen,
+// with the region starting there, goes to the scrollback.
+void Terminal::scrollUp(int n) {
+    scrollRows(top, n, top == 0 && !mode.alternateScreen);
+}
+
+void Terminal::scrollRows(int first, int n, bool keep) {
+    n = std::min(n, bottom - first + 1);
+    if (n <= 0)
+        return;
+    if (keep)
+        for (int i = 0; i < n; ++i)
+            history.push((*lines)[size_t(first + i)], height, settings.maxLogLines);
+    std::rotate(lines->begin() + first, lines->begin() + first + n, lines->begin() + bottom + 1);
+    for (int row = bottom - n + 1; row <= bottom; ++row)
+        (*lines)[size_t(row)] = blankLine();
+    ++scrollCount;
+    for (int row = first; row <= bottom; ++row)
+        markDirty(row);
+}
+
+void Terminal::scrollDown(int n) {
+    scrollRowsDown(top, n);
+}
+
+void Terminal::scrollRowsDown(int first, int n) {
+    n = std::min(n, bottom - first + 1);
+    if (n <= 0)
+        return;
+    std::rotate(lines->begin() + first, lines->begin() + bottom + 1 - n,
+                lines->begin() + bottom + 1);
+    for (int row = first; row < first + n; ++row)
+        (*lines)[size_t(row)] = blankLine();
+    ++scrollCount;
+    for (int row = first; row <= bottom; ++row)
+        markDirty(row);
+}
+
+void Terminal::insertLines(int n) {
+    if (!cursorInRegion())
+        return;
+    scrollRowsDown(cy, n);
+    cx = 0;
+    wrapPending = false;
+}
+
+// Lines deleted inside the screen never go to the scrollback.
+void Terminal::deleteLines(int n) {
+    if (!cursorInRegion())
+        return;
+    scrollRows(cy, n, false);
+    cx = 0;
+    wrapPending = false;
+}
+
+// Erasing: erased cells keep the pen's background (what programs expect of
+// a terminal that says bce).
+
+void Terminal::eraseLines(int from, int to) {
+    for (int row = std::max(0, from); row <= std::min(to, height - 1); ++row) {
+        (*lines)[size_t(row)] = blankLine();
+        markDirty(row);
+    }
+}
+
+void Terminal::eraseInDisplay(int how) {
+    switch (how) {
+    case 0: // from the cursor to the end
+        current().erase(cx, width, pen);
+        current().wrapped = false;
+        markDirty(cy);
+        eraseLines(cy + 1, height - 1);
+        break;
+    case 1: // from the start to the cursor, both included
+        current().erase(0, cx + 1, pen);
+        markDirty(cy);
+        eraseLines(0, cy - 1);
+        break;
+    case 2:
+        eraseLines(0, height - 1);
+        break;
+    case 3: // the scrollback
+        history.clear();
+        markAllDirty();
+        break;
+    default:
+        break;
+    }
+}
+
+void Terminal::eraseInLine(int how) {
+    switch (how) {
+    case 0:
+        current().erase(cx, width, pen);
+        current().wrapped = false;
+        break;
+    case 1:
+        current().erase(0, cx + 1, pen);
+        break;
+    case 2:
+        current().erase(0, width, pen);
+        current().wrapped = false;
+        break;
+    default:
+        return;
+    }
+    markDirty(cy);
+}
+
+void Terminal::setScrollRegion(int first, int last) {
+    if (first >= last || last >= height)
+        return;
+    top = first;
+    bottom = last;
+    moveToOrigin(0, 0);
+}
+
+// Cursor state and the two screens.
+
+void Terminal::saveCursor() {
+    SavedCursor& saved = mode.alternateScreen ? savedAlt : savedMain;
+    saved = {cx, cy, wrapPending, pen, mode.origin, {graphics[0], graphics[1]}, shift};
+}
+
+void Terminal::restoreCursor() {
+    const SavedCursor& saved = mode.alternateScreen ? savedAlt : savedMain;
+    pen = saved.pen;
+    mode.origin = saved.origin;
+    graphics[0] = saved.graphics[0];
+    graphics[1] = saved.graphics[1];
+    shift = saved.shift;
+    moveTo(saved.x, saved.y);
+    wrapPending = saved.pendingWrap && cx == width - 1;
+}
+
+void Terminal::switchScreen(bool alternate, bool clear) {
+    if (alternate == mode.alternateScreen) {
+        if (clear && alternate)
+            eraseLines(0, height - 1);
+        return;
+    }
+    mode.alternateScreen = alternate;
+    lines = alternate ? &altLines : &mainLines;
+    if (clear && alternate)
+        eraseLines(0, height - 1);
+    markAllDirty();
+}
+
+void Terminal::alignmentTest() {
+    top = 0;
+    bottom = height - 1;
+    mode.origin = false;
+    for (Line& row : *lines)
+        row.fill({U'E', Color(), Color(), 0});
+    moveTo(0, 0);
+    markAllDirty();
+}
+
+void Terminal::softReset() {
+    mode.insert = false;
+    mode.origin = false;
+    mode.autoWrap = true;
+    mode.cursorVisible = true;
+    mode.cursorKeysApplication = false;
+    mode.keypadApplication = false;
+    top = 0;
+    bottom = height - 1;
+    pen = Pen();
+    graphics[0] = graphics[1] = false;
+    shift = 0;
+    savedMain = savedAlt = SavedCursor();
+    wrapPending = false;
+}
+
+void Terminal::fullReset() {
+    switchScreen(false, false);
+    mode = TerminalModes();
+    softReset();
+    for (size_t x = 0; x < tabStops.size(); ++x)
+        tabStops[x] = x % size_t(settings.tabSize) == 0;
+    for (Line& row : mainLines)
+        row = Line(width);
+    for (Line& row : altLines)
+        row = Line(width);
+    moveTo(0, 0);
+    lastPrinted = 0;
+    markAllDirty();
+}
+
+// Resizing.
+
+void Terminal::resize(int columns, int newRows) {
+    columns = std::max(1, columns);
+    newRows = std::max(1, newRows);
+    const int oldRows = int(mainLines.size());
+    if (columns != width || oldRows == 0) {
+        for (Line& row : mainLines)
+            row.resize(columns);
+        for (Line& row : altLines)
+            row.resize(columns);
+        tabStops.resize(size_t(columns));
+        for (size_t x = size_t(std::min(width, columns)); x < tabStops.size(); ++x)
+            tabStops[x] = x % size_t(settings.tabSize) == 0;
+        if (oldRows == 0)
+            for (size_t x = 0; x < tabStops.size(); ++x)
+                tabStops[x] = x % size_t(settings.tabSize) == 0;
+    }
+    width = columns;
+
+    int mainCursor = mode.alternateScreen ? savedMain.y : cy;
+    if (newRows < oldRows) {
+        // Blank rows below the cursor go first, then rows above it scroll
+        // into the scrollback.
+        int excess = oldRows - newRows;
+        while (excess > 0 && int(mainLines.size()) - 1 > mainCursor &&
+               StoredLine(mainLines.back()).text().empty()) {
+            mainLines.pop_back();
+            --excess;
+        }
+        const int up = std::min(excess, mainCursor);
+        for (int i = 0; i < up; ++i)
+            history.push(mainLines[size_t(i)], newRows, settings.maxLogLines);
+        mainLines.erase(mainLines.begin(), mainLines.begin() + up);
+        mainCursor -= up;
+        mainLines.resize(size_t(newRows), Line(width));
+    } else if (newRows > oldRows) {
+        // Rows come back from the scrollback above, the rest are new below.
+        int pulled = 0;
+        if (oldRows > 0)
+            while (pulled < newRows - oldRows && history.size() > 0) {
+                mainLines.insert(mainLines.begin(), history.takeNewest().expand(width));
+                ++pulled;
+            }
+        mainCursor += pulled;
+        mainLines.resize(size_t(newRows), Line(width));
+    }
+    if (altLines.size() != size_t(newRows)) {
+        const int oldAlt = int(altLines.size());
+        if (mode.alternateScreen && newRows < oldAlt && cy >= newRows) {
+            const int up = cy - newRows + 1;
+            altLines.erase(altLines.begin(), altLines.begin() + up);
+            cy -= up;
+        }
+        altLines.resize(size_t(newRows), Line(width));
+    }
+    if (mode.alternateScreen) {
+        savedMain.y = mainCursor;
+    } else {
+        cy = mainCursor;
+    }
+    height = newRows;
+    lines = mode.alternateScreen ? &altLines : &mainLines;
+    top = 0;
+    bottom = height - 1;
+    cx = std::clamp(cx, 0, width - 1);
+    cy = std::clamp(cy, 0, height - 1);
+    if (wrapPending && cx != width - 1)
+        wrapPending = false;
+    for (SavedCursor* saved : {&savedMain, &savedAlt}) {
+        saved->x = std::clamp(saved->x, 0, width - 1);
+        saved->y = std::clamp(saved->y, 0, height - 1);
+    }
+    damage.assign(size_t(height), 1);
+    damaged = true;
+}

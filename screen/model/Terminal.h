@@ -1,0 +1,171 @@
+#pragma once
+
+#include "screen/model/Line.h"
+#include "screen/model/Palette.h"
+#include "screen/model/Scrollback.h"
+#include "screen/model/TerminalModes.h"
+#include "screen/model/TerminalSettings.h"
+#include "screen/parser/VtParser.h"
+#include "screen/parser/VtSink.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TerminalHost;
+
+// The terminal model: the live screen as a grid of cells (and the alternate
+// screen of full-screen programs), the scrollback, the cursor and the pen,
+// the modes, and what changed since the last frame. The child's bytes go in
+// through feed(); the view reads cells out. Nothing here draws or knows of
+// widgets; it is owned and used by one thread (the GUI thread, see TextArea).
+class Terminal : private VtSink {
+public:
+    struct Cursor {
+        int x = 0;
+        int y = 0;
+        // The last column was printed: the next character wraps first.
+        bool pendingWrap = false;
+    };
+
+    explicit Terminal(const TerminalSettings& settings, TerminalHost* host = nullptr);
+
+    void feed(const char* bytes, size_t size);
+    void feed(std::string_view bytes) { feed(bytes.data(), bytes.size()); }
+    // No reflow: rows are cut or padded; rows that no longer fit above the
+    // cursor go to the scrollback, and come back when the screen grows again.
+    void resize(int columns, int rows);
+
+    int columns() const { return width; }
+    int rows() const { return height; }
+    Cursor cursor() const { return {cx, cy, wrapPending}; }
+    const Line& line(int row) const { return (*lines)[size_t(row)]; }
+    const Cell& cell(int column, int row) const { return line(row)[column]; }
+    const TerminalModes& modes() const { return mode; }
+    const Palette& palette() const { return colors; }
+    const Pen& currentPen() const { return pen; }
+    const std::string& title() const { return windowTitle; }
+    int scrollTop() const { return top; }
+    int scrollBottom() const { return bottom; }
+
+    // The scrollback, oldest line first (empty while the alternate screen is shown).
+    int historySize() const;
+    Line historyLine(int index) const;
+
+    // A row of the live screen as UTF-8, trailing blanks cut.
+    std::string rowText(int row) const;
+    // The live screen, one line per row.
+    std::string screenText() const;
+
+    // Rows changed since clearDamage(); scrolled() counts scrolls of the screen.
+    bool rowDamaged(int row) const { return damage[size_t(row)] != 0; }
+    bool anyDamage() const { return damaged; }
+    void clearDamage();
+    uint64_t scrolled() const { return scrollCount; }
+
+private:
+    struct SavedCursor {
+        int x = 0;
+        int y = 0;
+        bool pendingWrap = false;
+        Pen pen;
+        bool origin = false;
+        bool graphics[2] = {false, false};
+        int shift = 0;
+    };
+
+    // VtSink
+    void print(const char32_t* text, int length) override;
+    void execute(char32_t control) override;
+    void escape(const VtSequence& s) override;
+    void csi(const VtSequence& s) override;
+    void osc(std::string_view text, bool cut, bool bel) override;
+    void dcs(const VtSequence& s, std::string_view data) override;
+
+    // Verbs.
+    void printChar(char32_t ch);
+    void joinMark(char32_t ch);
+    void lineFeed();
+    void index();
+    void reverseIndex();
+    void carriageReturn();
+    void backspace();
+    void tab(int count);
+    void backTab(int count);
+    void moveTo(int x, int y);
+    void moveToOrigin(int column, int row); // counted from 0, origin mode applied
+    void moveUp(int n);
+    void moveDown(int n);
+    void scrollUp(int n);
+    void scrollDown(int n);
+    void scrollRows(int first, int n, bool keep);
+    void scrollRowsDown(int first, int n);
+    void insertLines(int n);
+    void deleteLines(int n);
+    void eraseInDisplay(int how);
+    void eraseInLine(int how);
+    void eraseLines(int from, int to);
+    void setScrollRegion(int first, int last);
+    void saveCursor();
+    void restoreCursor();
+    void switchScreen(bool alternate, bool clear);
+    void fullReset();
+    void softReset();
+    void alignmentTest();
+    void repeatLast(int n);
+
+    // Control functions by family.
+    void csiPlain(const VtSequence& s);
+    void csiPrivate(const VtSequence& s);
+    void setMode(const VtSequence& s, bool on);
+    void setPrivateMode(int number, bool on);
+    int privateModeState(int number) const;
+    void selectGraphicRendition(const VtSequence& s);
+    int extendedColor(const VtSequence& s, int i, Color& out);
+    void deviceStatus(const VtSequence& s);
+    void windowOp(const VtSequence& s);
+    void colorQuery(int which, unsigned index, bool bel);
+    void setTitle(std::string_view text, bool cut);
+    void clipboard(std::string_view text);
+    void requestStatusString(std::string_view request);
+    std::string sgrReport() const;
+    void designate(char intermediate, char final);
+    void reply(const std::string& bytes);
+    void trace(const std::string& line);
+    void unsupportedCsi(const VtSequence& s);
+    static std::string describe(const VtSequence& s);
+
+    void markDirty(int row);
+    void markAllDirty();
+    Line& current() { return (*lines)[size_t(cy)]; }
+    Line blankLine() const;
+    bool cursorInRegion() const { return cy >= top && cy <= bottom; }
+
+    TerminalSettings settings;
+    TerminalHost* host;
+    VtParser parser{*this};
+    Palette colors;
+    int width = 1;
+    int height = 1;
+    std::vector<Line> mainLines;
+    std::vector<Line> altLines;
+    std::vector<Line>* lines = &mainLines;
+    Scrollback history;
+    int cx = 0;
+    int cy = 0;
+    bool wrapPending = false;
+    Pen pen;
+    int top = 0;
+    int bottom = 0;
+    std::vector<bool> tabStops;
+    bool graphics[2] = {false, false}; // G0 and G1 hold DEC special graphics
+    int shift = 0;                     // which of G0 and G1 is invoked (SI / SO)
+    SavedCursor savedMain;
+    SavedCursor savedAlt;
+    TerminalModes mode;
+    std::string windowTitle;
+    char32_t lastPrinted = 0;
+    std::vector<uint8_t> damage;
+    bool damaged = true;
+    uint64_t scrollCount = 0;
+};

@@ -1,0 +1,485 @@
+// What C0 controls, ESC sequences and CSI sequences mean: one case per
+// control function, each named where it is handled.
+#include "screen/model/Terminal.h"
+
+#include "screen/model/TerminalHost.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+std::string hex(unsigned value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+    return std::string(digits, end);
+}
+
+std::string number(int value) {
+    return std::to_string(value);
+}
+
+} // namespace
+
+void Terminal::reply(const std::string& bytes) {
+    if (host)
+        host->answer(bytes);
+}
+
+void Terminal::trace(const std::string& line) {
+    if (host && settings.trace)
+        host->diagnostic(line);
+}
+
+std::string Terminal::describe(const VtSequence& s) {
+    std::string text;
+    if (s.marker)
+        text += s.marker;
+    for (int i = 0; i < s.count; ++i) {
+        if (i > 0)
+            text += s.subParam[i] ? ':' : ';';
+        if (s.values[i] >= 0)
+            text += number(s.values[i]);
+    }
+    text += s.intermediate();
+    return text;
+}
+
+void Terminal::unsupportedCsi(const VtSequence& s) {
+    const std::string text = describe(s);
+    trace("Unsupported control sequence: ESC [ " + (text.empty() ? "" : text + " ") + s.final);
+}
+
+void Terminal::execute(char32_t control) {
+    switch (control) {
+    case 0x00: // NUL
+    case 0x05: // ENQ: never answered, no answer-back string exists
+        break;
+    case 0x07: // BEL
+        if (host)
+            host->bell();
+        break;
+    case 0x08: // BS — backspace
+        backspace();
+        break;
+    case 0x09: // HT — character tabulation
+        tab(1);
+        break;
+    case 0x0a: // LF — line feed
+    case 0x0b: // VT — line tabulation, as LF
+    case 0x0c: // FF — form feed, as LF
+        lineFeed();
+        break;
+    case 0x0d: // CR — carriage return
+        carriageReturn();
+        break;
+    case 0x0e: // SO — shift out: G1
+        shift = 1;
+        break;
+    case 0x0f: // SI — shift in: G0
+        shift = 0;
+        break;
+    default:
+        trace("Unsupported special char: # 0x" + hex(unsigned(control)));
+        break;
+    }
+}
+
+void Terminal::designate(char intermediate, char final) {
+    const int set = intermediate == '(' ? 0 : intermediate == ')' ? 1 : -1;
+    if (set >= 0)
+        graphics[set] = final == '0';
+}
+
+void Terminal::escape(const VtSequence& s) {
+    if (s.intermediateCount == 1) {
+        const char i = s.intermediates[0];
+        if (i == '(' || i == ')' || i == '*' || i == '+') {
+            designate(i, s.final); // SCS — designate G0 … G3
+            return;
+        }
+        if (i == '#' && s.final == '8') { // DECALN — screen alignment test
+            alignmentTest();
+            return;
+        }
+        if (i == '%' || i == ' ') // DOCS (UTF-8 is always on), S7C1T/S8C1T
+            return;
+    }
+    if (s.intermediateCount == 0) {
+        switch (s.final) {
+        case '7': // DECSC — save cursor
+            saveCursor();
+            return;
+        case '8': // DECRC — restore cursor
+            restoreCursor();
+            return;
+        case 'D': // IND — index
+            index();
+            return;
+        case 'E': // NEL — next line
+            index();
+            cx = 0;
+            return;
+        case 'H': // HTS — character tabulation set
+            tabStops[size_t(cx)] = true;
+            return;
+        case 'M': // RI — reverse index
+            reverseIndex();
+            return;
+        case 'c': // RIS — reset to initial state
+            fullReset();
+            return;
+        case '=': // DECKPAM — keypad application mode
+            mode.keypadApplication = true;
+            return;
+        case '>': // DECKPNM — keypad numeric mode
+            mode.keypadApplication = false;
+            return;
+        case '\\': // ST — the end of a string, already handled
+            return;
+        default:
+            break;
+        }
+    }
+    trace("Unsupported control sequence: ESC " + std::string(s.intermediate()) + s.final);
+}
+
+void Terminal::csi(const VtSequence& s) {
+    if (s.marker == 0 && s.intermediateCount == 0)
+        csiPlain(s);
+    else
+        csiPrivate(s);
+}
+
+void Terminal::csiPlain(const VtSequence& s) {
+    const int n = s.count1(0);
+    switch (s.final) {
+    case '@': // ICH — insert characters
+        current().insertCells(cx, n, pen);
+        wrapPending = false;
+        markDirty(cy);
+        break;
+    case 'A': // CUU — cursor up
+        moveUp(n);
+        break;
+    case 'B': // CUD — cursor down
+    case 'e': // VPR — line position forward
+        moveDown(n);
+        break;
+    case 'C': // CUF — cursor right
+    case 'a': // HPR — character position forward
+        moveTo(cx + n, cy);
+        break;
+    case 'D': // CUB — cursor left
+        moveTo(cx - n, cy);
+        break;
+    case 'E': // CNL — cursor next line
+        moveDown(n);
+        cx = 0;
+        break;
+    case 'F': // CPL — cursor preceding line
+        moveUp(n);
+        cx = 0;
+        break;
+    case 'G': // CHA — cursor character absolute
+    case '`': // HPA — character position absolute
+        moveTo(n - 1, cy);
+        break;
+    case 'H': // CUP — cursor position
+    case 'f': // HVP — character and line position
+        moveToOrigin(s.count1(1) - 1, n - 1);
+        break;
+    case 'I': // CHT — cursor forward tabulation
+        tab(n);
+        break;
+    case 'J': // ED — erase in display
+        eraseInDisplay(s.param(0));
+        break;
+    case 'K': // EL — erase in line
+        eraseInLine(s.param(0));
+        break;
+    case 'L': // IL — insert lines
+        insertLines(n);
+        break;
+    case 'M': // DL — delete lines
+        deleteLines(n);
+        break;
+    case 'P': // DCH — delete characters
+        current().deleteCells(cx, n, pen);
+        wrapPending = false;
+        markDirty(cy);
+        break;
+    case 'S': // SU — scroll up
+        scrollRows(top, n, false);
+        break;
+    case 'T': // SD — scroll down (with five parameters: mouse tracking, not supported)
+        if (s.count <= 1)
+            scrollDown(n);
+        break;
+    case 'X': // ECH — erase characters
+        current().erase(cx, cx + n, pen);
+        wrapPending = false;
+        markDirty(cy);
+        break;
+    case 'Z': // CBT — cursor backward tabulation
+        backTab(n);
+        break;
+    case 'b': // REP — repeat the preceding graphic character
+        repeatLast(n);
+        break;
+    case 'c': // DA1 — primary device attributes: a VT220 with ANSI colour
+        if (s.param(0) == 0)
+            reply("\x1b[?62;22c");
+        break;
+    case 'd': // VPA — line position absolute
+        moveToOrigin(cx, n - 1);
+        break;
+    case 'g': // TBC — tabulation clear
+        if (s.param(0) == 0)
+            tabStops[size_t(cx)] = false;
+        else if (s.param(0) == 3)
+            std::fill(tabStops.begin(), tabStops.end(), false);
+        break;
+    case 'h': // SM — set mode
+        setMode(s, true);
+        break;
+    case 'l': // RM — reset mode
+        setMode(s, false);
+        break;
+    case 'm': // SGR — select graphic rendition
+        selectGraphicRendition(s);
+        break;
+    case 'n': // DSR — device status report
+        deviceStatus(s);
+        break;
+    case 'r': // DECSTBM — set top and bottom margins
+        setScrollRegion(s.count1(0) - 1,
+                        s.param(1, height) == 0 ? height - 1 : s.param(1, height) - 1);
+        break;
+    case 's': // SCOSC — save cursor
+        saveCursor();
+        break;
+    case 'u': // SCORC — restore cursor
+        restoreCursor();
+        break;
+    case 't': // window manipulation
+        windowOp(s);
+        break;
+    case 'x': // DECREQTPARM — not answered
+        break;
+    default:
+        unsupportedCsi(s);
+        break;
+    }
+}
+
+void Terminal::csiPrivate(const VtSequence& s) {
+    const std::string_view inter = s.intermediate();
+    if (s.marker == '?' && inter.empty()) {
+        switch (s.final) {
+        case 'h': // DECSET
+        case 'l': // DECRST
+            for (int i = 0; i < std::max(1, s.count); ++i)
+                setPrivateMode(s.param(i), s.final == 'h');
+            return;
+        case 'n': // DSR, DEC form
+            deviceStatus(s);
+            return;
+        case 'u': // keyboard protocol query: not supported, not answered
+            return;
+        default:
+            break;
+        }
+    }
+    if (s.marker == '?' && inter == "$" && s.final == 'p') { // DECRQM — DEC private mode
+        reply("\x1b[?" + number(s.param(0)) + ";" + number(privateModeState(s.param(0))) + "$y");
+        return;
+    }
+    if (s.marker == 0 && inter == "$" && s.final == 'p') { // DECRQM — ANSI mode
+        const int m = s.param(0);
+        const int state = m == 4 ? (mode.insert ? 1 : 2) : m == 20 ? (mode.newLine ? 1 : 2) : 0;
+        reply("\x1b[" + number(m) + ";" + number(state) + "$y");
+        return;
+    }
+    if (s.marker == '>' && inter.empty()) {
+        switch (s.final) {
+        case 'c': // DA2 — secondary device attributes: type, version, no options
+            if (s.param(0) == 0)
+                reply("\x1b[>1;10402;0c");
+            return;
+        case 'q': // XTVERSION — the terminal's name and version
+            if (s.param(0) == 0)
+                reply("\x1bP>|" + settings.version + "\x1b\\");
+            return;
+        case 'm': // XTMODKEYS — key modifier options
+        case 'n':
+        case 'u': // keyboard protocol push: not supported
+        case 't': // title mode settings
+            return;
+        default:
+            break;
+        }
+    }
+    if ((s.marker == '=' || s.marker == '<') && (s.final == 'c' || s.final == 'u'))
+        return; // DA3, keyboard protocol: not answered
+    if (s.marker == 0 && inter == " " && s.final == 'q')
+        return; // DECSCUSR — the cursor is the configured character
+    if (s.marker == 0 && inter == "!" && s.final == 'p') { // DECSTR — soft terminal reset
+        softReset();
+        return;
+    }
+    if (s.marker == 0 && inter == "\"" && s.final == 'p')
+        return; // DECSCL — conformance level: always the same
+    unsupportedCsi(s);
+}
+
+void Terminal::setMode(const VtSequence& s, bool on) {
+    for (int i = 0; i < std::max(1, s.count); ++i) {
+        switch (s.param(i)) {
+        case 4: // IRM — insertion replacement mode
+            mode.insert = on;
+            break;
+        case 20: // LNM — line feed / new line mode
+            mode.newLine = on;
+            break;
+        default:
+            trace("Unsupported control sequence: ESC [ " + number(s.param(i)) + " " +
+                  (on ? "h" : "l"));
+            break;
+        }
+    }
+}
+
+void Terminal::setPrivateMode(int number, bool on) {
+    switch (number) {
+    case 1: // DECCKM — cursor keys
+        mode.cursorKeysApplication = on;
+        break;
+    case 6: // DECOM — origin mode
+        mode.origin = on;
+        moveToOrigin(0, 0);
+        break;
+    case 7: // DECAWM — autowrap
+        mode.autoWrap = on;
+        if (!on)
+            wrapPending = false;
+        break;
+    case 12: // cursor blinking: the cursor never blinks
+        break;
+    case 25: // DECTCEM — text cursor enable
+        mode.cursorVisible = on;
+        markDirty(cy);
+        break;
+    case 47: // the alternate screen
+        switchScreen(on, false);
+        break;
+    case 1047: // the alternate screen, cleared when left
+        if (!on && mode.alternateScreen)
+            eraseLines(0, height - 1);
+        switchScreen(on, false);
+        break;
+    case 1048: // save / restore the cursor
+        if (on)
+            saveCursor();
+        else
+            restoreCursor();
+        break;
+    case 1049: // the cursor saved, the alternate screen cleared
+        if (on) {
+            if (!mode.alternateScreen)
+                saveCursor();
+            switchScreen(true, true);
+        } else if (mode.alternateScreen) {
+            switchScreen(false, false);
+            restoreCursor();
+        }
+        break;
+    case 1000: // mouse: clicks
+        mode.mouse = on ? TerminalModes::Mouse::Clicks : TerminalModes::Mouse::Off;
+        break;
+    case 1002: // mouse: clicks and drags
+        mode.mouse = on ? TerminalModes::Mouse::Drags : TerminalModes::Mouse::Off;
+        break;
+    case 1003: // mouse: all motion
+        mode.mouse = on ? TerminalModes::Mouse::Motion : TerminalModes::Mouse::Off;
+        break;
+    case 1004: // focus in and out reports
+        mode.focusEvents = on;
+        break;
+    case 1006: // mouse reports in the SGR form
+        mode.mouseSgr = on;
+        break;
+    case 2004: // bracketed paste
+        mode.bracketedPaste = on;
+        break;
+    case 2026: // synchronized output
+        mode.synchronizedOutput = on;
+        if (!on)
+            markAllDirty();
+        break;
+    default:
+        trace("Unsupported control sequence: ESC [ ?" + std::to_string(number) + " " +
+              (on ? "h" : "l"));
+        break;
+    }
+}
+
+// 1 set, 2 reset, 0 not recognised.
+int Terminal::privateModeState(int number) const {
+    const auto state = [](bool on) { return on ? 1 : 2; };
+    switch (number) {
+    case 1:
+        return state(mode.cursorKeysApplication);
+    case 6:
+        return state(mode.origin);
+    case 7:
+        return state(mode.autoWrap);
+    case 12:
+        return 2;
+    case 25:
+        return state(mode.cursorVisible);
+    case 47:
+    case 1047:
+    case 1049:
+        return state(mode.alternateScreen);
+    case 1000:
+        return state(mode.mouse == TerminalModes::Mouse::Clicks);
+    case 1002:
+        return state(mode.mouse == TerminalModes::Mouse::Drags);
+    case 1003:
+        return state(mode.mouse == TerminalModes::Mouse::Motion);
+    case 1004:
+        return state(mode.focusEvents);
+    case 1006:
+        return state(mode.mouseSgr);
+    case 2004:
+        return state(mode.bracketedPaste);
+    case 2026:
+        return state(mode.synchronizedOutput);
+    default:
+        return 0;
+    }
+}
+
+void Terminal::deviceStatus(const VtSequence& s) {
+    const int row = mode.origin ? cy - top + 1 : cy + 1;
+    switch (s.param(0)) {
+    case 5: // operating status: good
+        if (s.marker == 0)
+            reply("\x1b[0n");
+        break;
+    case 6: // CPR — cursor position report
+        reply(std::string("\x1b[") + (s.marker == '?' ? "?" : "") + number(row) + ";" +
+              number(cx + 1) + "R");
+        break;
+    default:
+        break;
+    }
+}
+
+// Only the size in cells is reported; the title and the icon name never are,
+// since output can set them (CSI 20 t and CSI 21 t would type them back).
+void Terminal::windowOp(const VtSequence& s) {
+    if (s.param(0) == 18)
+        reply("\x1b[8;" + number(height) + ";" + number(width) + "t");
+}
