@@ -64,7 +64,7 @@ void appExecDrain(benchmark::State& state) {
             &exec, &QAppExec::readyRead, &exec,
             [&] {
                 QByteArray block;
-                exec.readBlock(block);
+                exec.takeOutput(block);
                 got += block.size();
             },
             Qt::DirectConnection);

@@ -3,6 +3,8 @@
 #include "app/utils.h"
 #include "child/QFdListener.h"
 
+#include <QSocketNotifier>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -11,10 +13,13 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -52,9 +57,10 @@ bool ended(int waitStatus) {
 
 // The child side of fork(): only async-signal-safe calls until exec. Signals
 // stay blocked until this process's handlers are gone: run here, they would
-// act for the parent.
+// act for the parent. envp is made before the fork: switching to it allocates
+// nothing.
 [[noreturn]] void runChild(int master, int slave, const int gate[2], const char* file,
-                           char* const* argv) {
+                           char* const* argv, char** envp) {
     close(master);
     close(gate[1]);
     if (login_tty(slave) != 0)
@@ -70,6 +76,7 @@ bool ended(int waitStatus) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    environ = envp;
     if (argv)
         execvp(file, argv);
     else
@@ -164,6 +171,7 @@ void QAppExec::start() {
     closeMaster();
     status = -127;
     reaped = false;
+    dropInput(); // meant for an earlier child
 
     // Everything the child uses is made here: after fork it may not allocate.
     const QByteArray file = command.toLatin1();
@@ -171,6 +179,11 @@ void QAppExec::start() {
     for (QByteArray& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    QList<QByteArray> environment = childEnvironment();
+    std::vector<char*> envp;
+    for (QByteArray& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
 
     int gate[2];
     if (pipe2(gate, O_CLOEXEC) != 0)
@@ -194,7 +207,8 @@ void QAppExec::start() {
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     const pid_t pid = fork();
     if (pid == 0)
-        runChild(master, slave, gate, file.constData(), hasArgs ? argv.data() : nullptr);
+        runChild(master, slave, gate, file.constData(), hasArgs ? argv.data() : nullptr,
+                 envp.data());
     const int forkError = errno;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     close(slave);
@@ -210,6 +224,9 @@ void QAppExec::start() {
     masterFd = master;
     fcntl(masterFd, F_SETFL, fcntl(masterFd, F_GETFL) | O_NONBLOCK);
     fds = {masterFd, reapNotify[0]};
+    writable = std::make_unique<QSocketNotifier>(masterFd, QSocketNotifier::Write);
+    writable->setEnabled(false);
+    connect(writable.get(), &QSocketNotifier::activated, this, &QAppExec::flushInput);
     childPid = pid;
 
     // The child waits at the gate until its terminal has its size.
@@ -231,7 +248,40 @@ void QAppExec::failStart(const char* what) {
     emit stopped();
 }
 
+// This process's environment with the changes applied, as NAME=value strings.
+QList<QByteArray> QAppExec::childEnvironment() const {
+    QList<QByteArray> environment;
+    for (char** variable = environ; variable && *variable; ++variable) {
+        const QByteArray entry(*variable);
+        const QByteArray name = entry.left(entry.indexOf('='));
+        const bool changed = std::any_of(envChanges.begin(), envChanges.end(),
+                                         [&](const auto& change) { return change.first == name; });
+        if (!changed)
+            environment.append(entry);
+    }
+    for (const auto& [name, value] : envChanges) {
+        environment.removeIf([&](const QByteArray& entry) { return entry.startsWith(name + '='); });
+        if (value)
+            environment.append(name + '=' + *value);
+    }
+    return environment;
+}
+
+void QAppExec::setEnv(const QByteArray& name, const QByteArray& value) {
+    logicCheck(!name.isEmpty() && !name.contains('=') && !name.contains('\0'),
+               "bad environment variable name");
+    const qsizetype nul = value.indexOf('\0'); // a C string ends there anyway
+    envChanges.append({name, nul < 0 ? value : value.first(nul)});
+}
+
+void QAppExec::unsetEnv(const QByteArray& name) {
+    logicCheck(!name.isEmpty() && !name.contains('=') && !name.contains('\0'),
+               "bad environment variable name");
+    envChanges.append({name, std::nullopt});
+}
+
 void QAppExec::closeMaster() {
+    writable.reset();
     if (masterFd >= 0)
         close(masterFd);
     masterFd = -1;
@@ -243,6 +293,10 @@ void QAppExec::stop() {
     if (id <= 0)
         return;
     listener->stop();
+    {
+        QMutexLocker lock(&outputMutex);
+        roomForOutput.wakeAll(); // a last read waiting for room gives up
+    }
     endChild(id);
     emit stopped();
 }
@@ -284,50 +338,85 @@ void QAppExec::endChild(pid_t id) {
         pause100us();
 }
 
-int QAppExec::size() const {
-    return blocks.isEmpty() ? 0 : int(blocks.head().size());
+bool QAppExec::takeOutput(QByteArray& out) {
+    bool resume = false;
+    {
+        QMutexLocker lock(&outputMutex);
+        out = std::exchange(output, QByteArray());
+        resume = std::exchange(readingPaused, false);
+        if (resume)
+            roomForOutput.wakeAll();
+    }
+    if (resume)
+        listener->wake();
+    return !out.isEmpty();
 }
 
-void QAppExec::readBlock(QByteArray& out) {
-    if (!blocks.isEmpty())
-        out = blocks.dequeue();
+qsizetype QAppExec::queuedOutput() const {
+    QMutexLocker lock(&outputMutex);
+    return output.size();
 }
 
 void QAppExec::writeBlock(const QByteArray& data) {
-    if (!running())
+    if (!running() || data.isEmpty() || droppingInput)
         return;
-    const char* next = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = write(masterFd, next, size_t(left));
-        if (n > 0) {
-            next += n;
-            left -= n;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (!(n < 0 && errno == EAGAIN && waitWritable())) {
-            break;
-        }
+    qsizetype from = 0;
+    if (queuedInput() == 0) {
+        from = writeNow(data.constData(), data.size());
+        if (from < 0)
+            return dropInput();
     }
-    if (left > 0)
-        logInfo << "The child takes no input: " << left << " of " << data.size() << " bytes dropped"
-                << std::endl;
+    const qsizetype rest = data.size() - from;
+    const qsizetype room = inputBound - queuedInput();
+    if (rest > room) {
+        // Until the queue is written out: a later piece without the one
+        // before it would reach the child as different input.
+        droppingInput = true;
+        logInfo << "Input for the child dropped: it reads nothing" << std::endl;
+    }
+    pendingInput.append(data.constData() + from, std::min(rest, room));
+    writable->setEnabled(queuedInput() > 0);
 }
 
-// Waits until the terminal takes input again, at most the write timeout.
-bool QAppExec::waitWritable() {
-    const auto limit = Clock::now() + milliseconds(writeTimeoutMs);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<milliseconds>(limit - Clock::now()).count();
-        if (left <= 0)
-            return false;
-        pollfd p{masterFd, POLLOUT, 0};
-        const int r = poll(&p, 1, int(left));
-        if (r > 0)
-            return (p.revents & POLLOUT) != 0;
-        if (r == 0 || errno != EINTR)
-            return false;
+// Writes what the terminal takes at once: the bytes written, -1 when the
+// child side of the terminal is gone.
+qsizetype QAppExec::writeNow(const char* data, qsizetype size) {
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = write(masterFd, data + done, size_t(size - done));
+        if (n > 0)
+            done += n;
+        else if (n < 0 && errno == EAGAIN)
+            break;
+        else if (!(n < 0 && errno == EINTR))
+            return -1;
     }
+    return done;
+}
+
+// The terminal takes input again.
+void QAppExec::flushInput() {
+    const qsizetype n =
+        running() ? writeNow(pendingInput.constData() + pendingFrom, queuedInput()) : -1;
+    if (n < 0)
+        return dropInput();
+    pendingFrom += n;
+    if (queuedInput() == 0) {
+        dropInput();
+        return;
+    }
+    if (pendingFrom >= pendingInput.size() / 2) {
+        pendingInput.remove(0, pendingFrom);
+        pendingFrom = 0;
+    }
+}
+
+void QAppExec::dropInput() {
+    pendingInput = QByteArray();
+    pendingFrom = 0;
+    droppingInput = false;
+    if (writable)
+        writable->setEnabled(false);
 }
 
 void QAppExec::setSize(const winsize* ws) {
@@ -361,29 +450,55 @@ void QAppExec::fdIsReady(int fd) {
         stop(); // end of file or an error: the child side of the terminal is closed
 }
 
+bool QAppExec::wantsToRead(int fd) {
+    if (fd != masterFd)
+        return true;
+    QMutexLocker lock(&outputMutex);
+    readingPaused = output.size() >= outputBound;
+    return !readingPaused;
+}
+
 // One read of at most one block: the bytes read, -1 when the child side is gone.
 qsizetype QAppExec::readOnce() {
-    QByteArray block(blockSize, Qt::Uninitialized);
+    char block[blockSize];
     ssize_t n;
     do
-        n = read(masterFd, block.data(), blockSize);
+        n = read(masterFd, block, blockSize);
     while (n < 0 && errno == EINTR);
     if (n < 0 && errno == EAGAIN)
         return 0;
     if (n <= 0)
         return -1;
-    block.resize(n);
-    blocks.enqueue(std::move(block));
-    emit readyRead();
+    bool announce = false;
+    {
+        QMutexLocker lock(&outputMutex);
+        announce = output.isEmpty();
+        output.append(block, n);
+    }
+    if (announce)
+        emit readyRead();
     return n;
 }
 
+// Waits a little while the output queue is full: true when there is room.
+bool QAppExec::waitForRoom() {
+    QMutexLocker lock(&outputMutex);
+    if (output.size() < outputBound)
+        return true;
+    readingPaused = true;
+    roomForOutput.wait(&outputMutex, int(drainQuiet.count()));
+    return output.size() < outputBound;
+}
+
 // The child is gone but its terminal may not report the end (a background
-// process can hold it): read what is left until it stays quiet.
+// process can hold it): read what is left until it stays quiet. A full queue
+// is not quiet: the reading waits for room, within the same limits.
 void QAppExec::drainAfterChildEnd() {
     const auto limit = Clock::now() + drainLimit;
     qsizetype drained = 0;
-    while (Clock::now() < limit && drained < drainBytes) {
+    while (Clock::now() < limit && drained < drainBytes && !listener->stopping()) {
+        if (!waitForRoom())
+            continue;
         pollfd p{masterFd, POLLIN, 0};
         const int r = poll(&p, 1, int(drainQuiet.count()));
         if (r < 0 && errno == EINTR)

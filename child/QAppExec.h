@@ -4,28 +4,50 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QQueue>
+#include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 
 #include <sys/ioctl.h>
 #include <sys/types.h>
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QFdListener;
+class QSocketNotifier;
 
-// One program run as a child process on a new pseudo-terminal. Its output is
-// read on the listener thread in blocks of at most 4096 bytes and announced
-// with readyRead() there; its end is announced once per run with stopped().
+// One program run as a child process on a new pseudo-terminal.
+//
+// Output: the listener thread only reads the child's output, in reads of at
+// most 4096 bytes, into a queue, and announces with readyRead() that the
+// queue is no longer empty: one announcement until the queue has been taken
+// again. takeOutput() hands over everything queued at once. The queue holds at
+// most about outputBound bytes: past that the listener stops reading the
+// terminal until output is taken, so a child that writes faster than the
+// screen shows waits in its write, and a flood cannot grow memory.
+//
+// Input: writeBlock() writes what the terminal takes at once, without
+// waiting, and queues the rest in order (at most inputBound bytes). A socket
+// notifier on the owner's thread writes the queue on when the terminal takes
+// input again. What does not fit is dropped, with one diagnostic line, until
+// the queue has been written out again.
+//
+// The end of a run is announced once with stopped(), after the last output
+// was queued.
 //
 // Threads: the owner's (GUI) thread constructs, calls start(), setSize(),
-// writeBlock(), stop() and destroys; size() and readBlock() belong to the
-// listener thread (the readyRead() slot). stop(), running(), childPid and
-// status may be used from any thread.
+// writeBlock(), the environment setters, and destroys; connect readyRead()
+// and stopped() to it with a queued connection. takeOutput(), queuedOutput(),
+// stop(), running(), childPid and status may be used from any thread.
 class QAppExec : public QFdManager {
     Q_OBJECT
 public:
+    static constexpr qsizetype outputBound = 1 << 20;
+    static constexpr qsizetype inputBound = 1 << 20;
+
     // argv: a null-terminated argument vector for the program (copied), or
     // null to run the program with its own name as its only argument.
     QAppExec(const QString& command, char* const* argv, QObject* parent = nullptr,
@@ -43,19 +65,26 @@ public:
 
     bool running() const { return childPid != 0; }
 
-    int size() const;
-    void readBlock(QByteArray& out); // out unchanged when no block is queued
+    // Moves everything queued into out (out is empty when nothing is); true
+    // when there was something.
+    bool takeOutput(QByteArray& out);
+    qsizetype queuedOutput() const;
 
-    // Writes all of data to the child. When the child takes nothing for the
-    // write timeout, the rest is dropped with a diagnostic line.
+    // Writes data to the child after what is queued, without waiting.
     void writeBlock(const QByteArray& data);
-    void setWriteTimeout(int milliseconds) { writeTimeoutMs = milliseconds; }
+    qsizetype queuedInput() const { return pendingInput.size() - pendingFrom; }
+
+    // Changes to the environment the child starts with, over this process's
+    // own, applied in the order given at every start.
+    void setEnv(const QByteArray& name, const QByteArray& value);
+    void unsetEnv(const QByteArray& name);
 
     // Stores the terminal size and applies it to a running child.
     void setSize(const winsize* ws);
 
     const QList<int>& fdsToRead() override;
     void fdIsReady(int fd) override;
+    bool wantsToRead(int fd) override;
 
     // Read only outside this class. The id of the running child, 0 when none
     // runs: copy it once before acting on it.
@@ -73,23 +102,37 @@ private:
     static void record(pid_t pid, int waitStatus);
 
     void failStart(const char* what);
-    void execChild(int gate, int slave, const QByteArray& file, char* const* argv);
+    QList<QByteArray> childEnvironment() const;
     void closeMaster();
     qsizetype readOnce();
+    bool waitForRoom();
     void drainAfterChildEnd();
-    void endRun();
     void endChild(pid_t id);
-    bool waitWritable();
+    qsizetype writeNow(const char* data, qsizetype size);
+    void flushInput();
+    void dropInput();
 
     QString command;
     QList<QByteArray> args;
     bool hasArgs = false;
+    QList<std::pair<QByteArray, std::optional<QByteArray>>> envChanges;
     int masterFd = -1;
     QList<int> fds;
     std::unique_ptr<QFdListener> listener;
-    QQueue<QByteArray> blocks;
     winsize winSize{};
-    int writeTimeoutMs = 1000;
+
+    // The output road: filled by the listener, taken by the owner.
+    mutable QMutex outputMutex;
+    QByteArray output;
+    bool readingPaused = false; // the listener left the terminal unread: no room
+    QWaitCondition roomForOutput;
+
+    // The input road, owner's thread only: pendingInput from pendingFrom on
+    // is still to be written.
+    QByteArray pendingInput;
+    qsizetype pendingFrom = 0;
+    bool droppingInput = false;
+    std::unique_ptr<QSocketNotifier> writable;
 
     // Kept for the SIGCHLD handler: whose status it records and where it
     // tells the listener that the child is gone.

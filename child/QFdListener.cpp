@@ -40,6 +40,10 @@ void QFdListener::run() {
     const size_t managed = watched.size() - 1;
 
     while (!stopRequested) {
+        for (size_t i = 0; i < managed; ++i) {
+            // A negative descriptor is left out of the wait, hang-ups included.
+            watched[i].fd = manager->wantsToRead(fds[i]) ? fds[i] : -1;
+        }
         for (pollfd& p : watched)
             p.revents = 0;
         // An interruption by a signal dispatches nothing; the loop goes on.

@@ -25,10 +25,14 @@ public:
     // QThread::wait(), ordered so that a thread checker sees the run's end.
     void waitForEnd();
 
+    // Wakes the wait, so the next pass asks the manager again which
+    // descriptors it wants to read. Any thread.
+    void wake();
+
     bool isActive() const { return active; }
+    bool stopping() const { return stopRequested; }
 
 private:
-    void wake();
     void drainWake();
 
     QFdManager* manager = nullptr;

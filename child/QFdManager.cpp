@@ -6,3 +6,7 @@ QFdManager::QFdManager(QObject* parent, const char* name) : QObject(parent) {
 }
 
 QFdManager::~QFdManager() = default;
+
+bool QFdManager::wantsToRead(int) {
+    return true;
+}

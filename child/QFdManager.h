@@ -5,6 +5,8 @@
 
 // Owns some descriptors and is told, on a QFdListener's thread, when one of
 // them is readable. The manager decides what is safe to do on that thread.
+// It may leave a descriptor unwatched for a while (it has no room for what it
+// would read); it then wakes the listener when it wants that descriptor again.
 class QFdManager : public QObject {
     Q_OBJECT
 public:
@@ -18,4 +20,8 @@ public:
     // Called on the listener thread when fd is readable (or reports an error
     // or a hang-up, which a read then shows).
     virtual void fdIsReady(int fd) = 0;
+
+    // Asked on the listener thread before every wait: whether fd is watched
+    // in it. By default every descriptor always is.
+    virtual bool wantsToRead(int fd);
 };

@@ -160,8 +160,25 @@ void MainWindow::createChild() {
         }
         appExec = new QAppExec(shell, nullptr, nullptr, nullptr);
     }
-    connect(appExec, &QAppExec::readyRead, this, &MainWindow::slotReadData, Qt::DirectConnection);
-    connect(appExec, &QAppExec::stopped, this, &MainWindow::slotAppStopped, Qt::DirectConnection);
+    appExec->setEnv("TERM", QByteArray::fromStdString(opts::getVarAs<std::string>("term")));
+    appExec->setEnv("COLORTERM", "truecolor");
+    // The entry shipped in the program's tree comes first; an empty last entry
+    // stands for the system's own places. A directory name with a colon in it
+    // would split into other directories: then only the system's are named.
+    const QByteArray terminfo =
+        QByteArray::fromStdString(opts::getProgramDir()) + "/share/terminfo";
+    const QByteArray systemTerminfo = qgetenv("TERMINFO_DIRS");
+    if (terminfo.contains(':'))
+        logInfo << "The terminfo directory " << terminfo.constData()
+                << " has a colon in its name: TERMINFO_DIRS does not name it" << std::endl;
+    else
+        appExec->setEnv("TERMINFO_DIRS", terminfo + ':' + systemTerminfo);
+    // The terminal's size comes from the terminal, never from an inherited variable.
+    appExec->unsetEnv("LINES");
+    appExec->unsetEnv("COLUMNS");
+    // The output is read on the listener thread and shown on this one.
+    connect(appExec, &QAppExec::readyRead, this, &MainWindow::slotReadData, Qt::QueuedConnection);
+    connect(appExec, &QAppExec::stopped, this, &MainWindow::slotAppStopped, Qt::QueuedConnection);
 }
 
 void MainWindow::send(const QString& text) {
@@ -195,7 +212,8 @@ void MainWindow::slotReadData() {
         return;
     reportFailures("Showing the child's output", [this] {
         QByteArray block;
-        appExec->readBlock(block);
+        if (!appExec->takeOutput(block))
+            return; // an earlier call took it
         block.prepend(partialChar);
         const qsizetype whole = incompleteUtf8Tail(block);
         partialChar = block.mid(whole);
@@ -206,10 +224,10 @@ void MainWindow::slotReadData() {
 
 void MainWindow::slotAppStopped() {
     reportFailures("Ending the child's run", [this] {
-        // The beginning of a character that never got its end is shown as it is
-        // decoded, when the child ended by itself: on the listener thread, the
-        // only one that touches it.
-        if (!onGuiThread() && !partialChar.isEmpty())
+        // The last output comes before the status; the beginning of a character
+        // that never got its end is shown as it is decoded.
+        slotReadData();
+        if (!partialChar.isEmpty())
             print(opts::getTextCodec()->toUnicode(std::exchange(partialChar, QByteArray())));
         if (opts::getVarAs<bool>("show-status"))
             print("\n" + statusText(appExec->status));
@@ -228,6 +246,7 @@ void MainWindow::slotQuitApp() {
             usleep(500);
         appExec->stop();
     }
+    slotReadData(); // what the child wrote before it ended
     print("\n");
     logInfo << "QApplication::exit() is called" << std::endl;
     QApplication::exit(0);

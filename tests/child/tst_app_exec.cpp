@@ -2,16 +2,17 @@
 #include "child/QAppExec.h"
 
 #include <QFile>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <memory>
@@ -35,22 +36,25 @@ private:
     std::vector<char*> pointers;
 };
 
-// One child and what it reported. The slots run on the listener thread.
+// One child and what it reported, taken on this thread as the window takes
+// it: queued from the listener, the last output before the end.
 class Child {
 public:
     Child(const QString& command, char* const* argv) : exec(command, argv) {
         QObject::connect(
             &exec, &QAppExec::readyRead, &exec,
             [this] {
-                QByteArray block;
-                exec.readBlock(block);
-                QMutexLocker lock(&mutex);
-                out += block;
-                sizes.append(int(block.size()));
+                ++announced;
+                take();
             },
-            Qt::DirectConnection);
+            Qt::QueuedConnection);
         QObject::connect(
-            &exec, &QAppExec::stopped, &exec, [this] { ++stops; }, Qt::DirectConnection);
+            &exec, &QAppExec::stopped, &exec,
+            [this] {
+                take();
+                ++stops;
+            },
+            Qt::QueuedConnection);
     }
 
     // sh -c script, with extra words as $0, $1, ...
@@ -59,16 +63,8 @@ public:
         return std::make_unique<Child>("sh", argv.get());
     }
 
-    // A copy of its own: a shared one would be released on this thread while the
-    // listener appends to the original.
-    QByteArray output() {
-        QMutexLocker lock(&mutex);
-        return QByteArray(out.constData(), out.size());
-    }
-    QList<int> blockSizes() {
-        QMutexLocker lock(&mutex);
-        return sizes;
-    }
+    QByteArray output() const { return out; }
+    QList<qsizetype> takenSizes() const { return sizes; }
     bool waitForOutput(const QByteArray& text, int ms = 5000) {
         QElapsedTimer timer;
         timer.start();
@@ -85,13 +81,50 @@ public:
     }
 
     QAppExec exec;
-    std::atomic<int> stops = 0;
+    int stops = 0;
+    int announced = 0;
+    // A slow screen: every so many takes, this thread is busy for stallMs.
+    int stallEvery = 0;
+    int stallMs = 0;
 
 private:
-    QMutex mutex;
+    void take() {
+        QByteArray taken;
+        if (!exec.takeOutput(taken))
+            return;
+        out += taken;
+        sizes.append(taken.size());
+        if (stallEvery && sizes.size() % stallEvery == 0)
+            QThread::msleep(stallMs);
+    }
+
     QByteArray out;
-    QList<int> sizes;
+    QList<qsizetype> sizes;
 };
+
+// The lines of what env printed, as NAME=value.
+QList<QByteArray> environmentLines(const QByteArray& output) {
+    QList<QByteArray> lines = output.split('\n');
+    for (QByteArray& line : lines)
+        line = line.trimmed();
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
+// Numbered lines: a piece lost or out of order shows.
+QByteArray numberedLines(qsizetype size) {
+    QByteArray data;
+    data.reserve(size + 16);
+    for (int i = 0; data.size() < size; ++i)
+        data += QByteArray::number(i).rightJustified(8, '0') + '\n';
+    data.truncate(size);
+    return data;
+}
+
+QByteArray fileContents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 int exited(int code) {
     return code << 8;
@@ -126,11 +159,24 @@ private slots:
     }
     void cleanup() { std::clog.rdbuf(savedClog); }
 
+    // However slowly the screen takes the output, all of it arrives in order,
+    // each take holds at most the queue's bound, and the queue is announced
+    // once each time it stops being empty.
+    void outputArrivesInOrderAndComplete_data() {
+        QTest::addColumn<int>("stallEvery");
+        QTest::addColumn<int>("stallMs");
+        QTest::newRow("screen keeps up") << 0 << 0;
+        QTest::newRow("slow screen") << 5 << 150;
+    }
     void outputArrivesInOrderAndComplete() {
+        QFETCH(int, stallEvery);
+        QFETCH(int, stallMs);
         Argv argv({"seq", "1", "1300000"});
         Child child("seq", argv.get());
+        child.stallEvery = stallEvery;
+        child.stallMs = stallMs;
         child.exec.start();
-        QVERIFY(child.waitForEnd(60000));
+        QVERIFY(child.waitForEnd(120000));
 
         QByteArray expected;
         for (int i = 1; i <= 1300000; ++i)
@@ -138,10 +184,62 @@ private slots:
         const QByteArray out = child.output();
         QCOMPARE(out.size(), expected.size());
         QVERIFY(out == expected);
-        for (int size : child.blockSizes())
-            QVERIFY2(size > 0 && size <= 4096, qPrintable(QString::number(size)));
+        const QList<qsizetype> sizes = child.takenSizes();
+        for (qsizetype size : sizes)
+            QVERIFY2(size > 0 && size < QAppExec::outputBound + 4096,
+                     qPrintable(QString::number(size)));
+        if (stallEvery) // reads went on while the screen was busy
+            QVERIFY(*std::max_element(sizes.begin(), sizes.end()) > 64 * 1024);
+        QCOMPARE(child.announced, int(sizes.size()));
         QCOMPARE(child.exec.status.load(), 0);
-        QCOMPARE(child.stops.load(), 1);
+        QCOMPARE(child.stops, 1);
+    }
+
+    // Nobody takes the output of a flood: the queue fills to its bound and the
+    // listener stops reading; a take lets it read on; a stop still ends it.
+    void floodWithNobodyTakingStaysBounded() {
+        Argv argv({"yes", "flood"});
+        Child child("yes", argv.get());
+        child.exec.start();
+        QElapsedTimer timer;
+        timer.start();
+        while (child.exec.queuedOutput() < QAppExec::outputBound && timer.elapsed() < 20000)
+            QThread::msleep(10); // no events: nothing is taken
+        const qsizetype full = child.exec.queuedOutput();
+        QVERIFY(full >= QAppExec::outputBound && full < QAppExec::outputBound + 4096);
+        QThread::msleep(200);
+        QCOMPARE(child.exec.queuedOutput(), full);
+        QCOMPARE(child.announced, 0);
+
+        QTRY_VERIFY(child.announced >= 2); // taken, then read on
+        QVERIFY(child.output().startsWith("flood\r\nflood\r\n"));
+        QThread::msleep(300); // full again
+        QVERIFY(child.exec.queuedOutput() >= QAppExec::outputBound);
+        const pid_t pid = child.exec.childPid;
+        child.exec.stop();
+        QVERIFY(processEnded(pid));
+        QTRY_COMPARE(child.stops, 1);
+    }
+
+    // The child ends while the queue is full: its last output waits in the
+    // terminal for room and still arrives once the screen takes output again.
+    // 10000 bytes more than the bound: at least 5905 of them stay in the
+    // terminal, which holds about 16 KB, so the child can end.
+    void lastOutputWaitsForRoom() {
+        const QByteArray size = QByteArray::number(QAppExec::outputBound + 10000);
+        auto child = Child::shell("stty raw -echo; head -c " + size + " /dev/zero | tr '\\0' z");
+        child->exec.start();
+        const pid_t pid = child->exec.childPid;
+        QElapsedTimer timer; // no events meanwhile: nothing is taken
+        timer.start();
+        while (!processEnded(pid) && timer.elapsed() < 10000)
+            QThread::msleep(10);
+        QVERIFY(processEnded(pid)); // what did not fit waits in the terminal
+        QThread::msleep(300);
+        QVERIFY(child->exec.running()); // its end waits for the last output
+        QVERIFY(child->waitForEnd());
+        QCOMPARE(child->output(), QByteArray(QAppExec::outputBound + 10000, 'z'));
+        QCOMPARE(child->exec.status.load(), 0);
     }
 
     void exitStatus_data() {
@@ -171,7 +269,8 @@ private slots:
         QCOMPARE(child.exec.childPid.load(), 0);
 
         child.exec.stop(); // the run is over: nothing more to report
-        QCOMPARE(child.stops.load(), 1);
+        QTest::qWait(20);
+        QCOMPARE(child.stops, 1);
     }
 
     void argumentForms_data() {
@@ -218,7 +317,7 @@ private slots:
         kill(pid, SIGHUP);
         uSleep2(500000, 0);
         child->exec.stop();
-        QCOMPARE(child->stops.load(), 1);
+        QTRY_COMPARE(child->stops, 1);
         QCOMPARE(child->exec.status.load(), status);
         QVERIFY(processEnded(pid));
     }
@@ -231,13 +330,13 @@ private slots:
         QVERIFY(child.waitForOutput("flood\r\nflood\r\n"));
         const pid_t pid = child.exec.childPid;
         child.exec.stop();
-        QCOMPARE(child.stops.load(), 1);
         QVERIFY(processEnded(pid));
+        QTRY_COMPARE(child.stops, 1);
         // A read under way when the stop came may still deliver; then nothing does.
         QTest::qWait(50);
-        const int blocks = int(child.blockSizes().size());
+        const qsizetype taken = child.output().size();
         QTest::qWait(50);
-        QCOMPARE(int(child.blockSizes().size()), blocks);
+        QCOMPARE(child.output().size(), taken);
     }
 
     // The child ends while a background process keeps the terminal open.
@@ -284,38 +383,119 @@ private slots:
         QVERIFY(child->waitForEnd());
     }
 
+    // In one block or in many that mostly wait in the queue: all of it, in order.
+    void writeBlockWritesEverything_data() {
+        QTest::addColumn<int>("pieceSize");
+        QTest::newRow("one block") << 200000;
+        QTest::newRow("many small blocks") << 997;
+    }
     void writeBlockWritesEverything() {
+        QFETCH(int, pieceSize);
         QTemporaryDir dir;
         const QString received = dir.filePath("received");
         auto child = Child::shell("stty raw -echo; echo ready; head -c 200000 >\"$0\"; echo done",
                                   {QFile::encodeName(received)});
         child->exec.start();
         QVERIFY(child->waitForOutput("ready"));
-        QByteArray data;
-        for (int i = 0; i < 200000; ++i)
-            data += char('a' + i % 26);
-        child->exec.writeBlock(data);
+        const QByteArray data = numberedLines(200000);
+        for (qsizetype from = 0; from < data.size(); from += pieceSize)
+            child->exec.writeBlock(data.mid(from, pieceSize));
         QVERIFY(child->waitForOutput("done"));
-        QFile file(received);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll() == data);
+        QVERIFY(fileContents(received) == data);
         QVERIFY(!QString::fromStdString(log.str()).contains("dropped"));
+        QCOMPARE(child->exec.queuedInput(), 0);
         QVERIFY(child->waitForEnd());
     }
 
-    void writeBlockGivesUpOnChildThatDoesNotRead() {
-        auto child = Child::shell("stty raw -echo; echo ready; exec sleep 30");
-        child->exec.setWriteTimeout(50);
+    // 10 MB for a child that reads nothing: every write returns at once, the
+    // queue stays within its bound, one diagnostic line says what was lost.
+    // Once the child reads, it gets the queued start of the input and nothing
+    // of what was dropped; input after that goes through again.
+    void writeBlockNeverWaitsForChildThatDoesNotRead() {
+        QTemporaryDir dir;
+        const QString flag = dir.filePath("flag");
+        const QString received = dir.filePath("received");
+        auto child = Child::shell("stty raw -echo; echo ready; while [ ! -e \"$0\" ]; do sleep "
+                                  "0.05; done; exec cat >\"$1\"",
+                                  {QFile::encodeName(flag), QFile::encodeName(received)});
         child->exec.start();
         QVERIFY(child->waitForOutput("ready"));
-        child->exec.writeBlock(QByteArray(1 << 20, 'x'));
+
+        const QByteArray data = numberedLines(10 << 20);
+        constexpr qsizetype piece = 64 * 1024;
+        QElapsedTimer timer;
+        timer.start();
+        for (qsizetype from = 0; from < data.size(); from += piece) {
+            child->exec.writeBlock(data.mid(from, piece));
+            QVERIFY(child->exec.queuedInput() <= QAppExec::inputBound);
+        }
+        // Far less than one wait for the child: a write that waited would show.
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(child->exec.queuedInput(), QAppExec::inputBound);
         const QString text = QString::fromStdString(log.str());
-        const QRegularExpressionMatch m =
-            QRegularExpression("The child takes no input: (\\d+) of 1048576 bytes dropped\n")
-                .match(text);
-        QVERIFY2(m.hasMatch(), qPrintable(text));
-        QVERIFY(m.captured(1).toInt() > 0);
+        QCOMPARE(text.count("Input for the child dropped: it reads nothing\n"), 1);
+
+        QFile(flag).open(QIODevice::WriteOnly);
+        QTRY_COMPARE_WITH_TIMEOUT(child->exec.queuedInput(), 0, 10000);
+        child->exec.writeBlock("TAIL");
+        QTRY_VERIFY_WITH_TIMEOUT(fileContents(received).endsWith("TAIL"), 10000);
+        const QByteArray got = fileContents(received);
+        const qsizetype reached = got.size() - 4;
+        QVERIFY2(reached >= QAppExec::inputBound && reached < 2 * QAppExec::inputBound,
+                 qPrintable(QString::number(reached)));
+        QVERIFY(got.first(reached) == data.first(reached));
+        QCOMPARE(QString::fromStdString(log.str()).count("dropped"), 1);
         child->exec.stop();
+    }
+
+    // The child starts with this process's environment and the changes, in
+    // their order; LINES and COLUMNS stand for any inherited variable.
+    void childEnvironment_data() {
+        QTest::addColumn<QList<QByteArray>>("changes"); // NAME=value sets, -NAME removes
+        QTest::addColumn<QList<QByteArray>>("present");
+        QTest::addColumn<QList<QByteArray>>("absent"); // names
+        QTest::newRow("unchanged")
+            << QList<QByteArray>{} << QList<QByteArray>{"LINES=7", "COLUMNS=9", "KEPT=yes"}
+            << QList<QByteArray>{"VELMORA_NEW"};
+        QTest::newRow("set, replaced, removed")
+            << QList<QByteArray>{"VELMORA_NEW=a b=c", "KEPT=replaced", "-LINES", "-COLUMNS"}
+            << QList<QByteArray>{"VELMORA_NEW=a b=c", "KEPT=replaced"}
+            << QList<QByteArray>{"LINES", "COLUMNS"};
+        QTest::newRow("the last change wins")
+            << QList<QByteArray>{"VELMORA_NEW=1", "-VELMORA_NEW", "-KEPT",
+                                 "KEPT=again",    "LINES=1",      "LINES=2"}
+            << QList<QByteArray>{"KEPT=again", "LINES=2"} << QList<QByteArray>{"VELMORA_NEW"};
+    }
+    void childEnvironment() {
+        QFETCH(QList<QByteArray>, changes);
+        QFETCH(QList<QByteArray>, present);
+        QFETCH(QList<QByteArray>, absent);
+        qputenv("LINES", "7");
+        qputenv("COLUMNS", "9");
+        qputenv("KEPT", "yes");
+        qunsetenv("VELMORA_NEW");
+        Argv argv({"env"});
+        Child child("env", argv.get());
+        for (const QByteArray& change : changes) {
+            if (change.startsWith('-'))
+                child.exec.unsetEnv(change.mid(1));
+            else
+                child.exec.setEnv(change.left(change.indexOf('=')),
+                                  change.mid(change.indexOf('=') + 1));
+        }
+        child.exec.start();
+        QVERIFY(child.waitForEnd());
+        const QList<QByteArray> lines = environmentLines(child.output());
+        QVERIFY(lines.contains("PATH=" + qgetenv("PATH")));
+        for (const QByteArray& variable : present)
+            QVERIFY2(lines.count(variable) == 1, variable.constData());
+        for (const QByteArray& name : absent) {
+            for (const QByteArray& line : lines)
+                QVERIFY2(!line.startsWith(name + '='), line.constData());
+        }
+        qunsetenv("LINES");
+        qunsetenv("COLUMNS");
+        qunsetenv("KEPT");
     }
 
     // The end seen on the listener thread races with stop() on this one.
@@ -346,12 +526,13 @@ private slots:
         child->exec.start();
         QCOMPARE(setrlimit(RLIMIT_NOFILE, &saved), 0);
 
-        QCOMPARE(child->stops.load(), 1);
+        QTRY_COMPARE(child->stops, 1);
         QVERIFY(!child->exec.running());
         QCOMPARE(child->exec.status.load(), -127);
         QVERIFY(QString::fromStdString(log.str()).contains("Cannot start sh: "));
         child->exec.stop();
-        QCOMPARE(child->stops.load(), 1);
+        QTest::qWait(20);
+        QCOMPARE(child->stops, 1);
 
         child->exec.start(); // a later start may succeed
         QVERIFY(child->waitForEnd(5000, 2));
@@ -384,36 +565,35 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QString("/proc/%1").arg(pid)), 5000);
     }
 
-    void queuedBlocksOldestFirst() {
-        auto child = Child::shell("stty -echo; printf abc; read x; printf defgh; read x");
-        QObject::disconnect(&child->exec, &QAppExec::readyRead, nullptr, nullptr);
-        std::atomic<int> announced = 0;
-        QList<int> sizes;
-        QByteArray older, newer, untouched = "keep";
-        QObject::connect(
-            &child->exec, &QAppExec::readyRead, &child->exec,
-            [&] {
-                if (++announced < 2)
-                    return;
-                QAppExec& exec = child->exec;
-                sizes << exec.size();
-                exec.readBlock(older);
-                sizes << exec.size();
-                exec.readBlock(newer);
-                sizes << exec.size();
-                exec.readBlock(untouched);
-            },
-            Qt::DirectConnection);
+    // Output read while the first announcement waits is in the same take; the
+    // next output is announced again.
+    void oneAnnouncementUntilTaken() {
+        auto child =
+            Child::shell("stty -echo; printf abc; read x; printf defgh; read x; printf i; read x");
         child->exec.start();
-        QTRY_VERIFY(announced == 1);
+        const auto queued = [&](qsizetype size) {
+            QElapsedTimer timer; // no events meanwhile: nothing is taken
+            timer.start();
+            while (child->exec.queuedOutput() < size && timer.elapsed() < 5000)
+                QThread::msleep(5);
+            return child->exec.queuedOutput() == size;
+        };
+        QVERIFY(queued(3));
         child->exec.writeBlock("\n");
-        QTRY_VERIFY(announced == 2);
+        QVERIFY(queued(8));
+        QTRY_COMPARE(child->announced, 1);
+        QCOMPARE(child->output(), QByteArray("abcdefgh"));
+        QCOMPARE(child->exec.queuedOutput(), 0);
+        QByteArray none = "old";
+        QVERIFY(!child->exec.takeOutput(none));
+        QCOMPARE(none, QByteArray());
+
+        child->exec.writeBlock("\n");
+        QTRY_COMPARE(child->announced, 2);
+        QCOMPARE(child->output(), QByteArray("abcdefghi"));
         child->exec.writeBlock("\n");
         QVERIFY(child->waitForEnd());
-        QCOMPARE(sizes, QList<int>({3, 5, 0}));
-        QCOMPARE(older, QByteArray("abc"));
-        QCOMPARE(newer, QByteArray("defgh"));
-        QCOMPARE(untouched, QByteArray("keep"));
+        QCOMPARE(child->announced, 2);
     }
 };
 
