@@ -180,8 +180,10 @@ void VtParser::handle(unsigned char byte) {
     case State::IgnoredString:
         break;
     case State::OscString:
-        if (byte == BEL)
+        if (byte == BEL) {
             endString(true);
+            state = State::Ground;
+        }
         else if (byte >= 0x20)
             stringByte(byte);
         break;
