@@ -24,19 +24,19 @@ public:
     char32_t finish();
 
     // Decodes a whole buffer, the state carried over from earlier calls.
-    template <class Emit> void decode(const char* bytes, size_t size, Emit&& emit) {
+    template <class OnChar> void decode(const char* bytes, size_t size, OnChar&& onChar) {
         for (size_t i = 0; i < size; ++i) {
             char32_t ch = 0;
             switch (push(uint8_t(bytes[i]), ch)) {
             case NeedMore:
                 break;
             case Invalid:
-                emit(ch);
+                onChar(ch);
                 --i;
                 break;
             case Decoded:
             case InvalidByte:
-                emit(ch);
+                onChar(ch);
                 break;
             }
         }
