@@ -301,7 +301,11 @@ void Terminal::eraseLines(int from, int to) {
     }
 }
 
+// Every erase but that of the scrollback ends a pending wrap, as in xterm:
+// the next character goes to the cursor's cell, not to the next line.
 void Terminal::eraseInDisplay(int how) {
+    if (how >= 0 && how <= 2)
+        wrapPending = false;
     switch (how) {
     case 0: // from the cursor to the end
         current().erase(cx, width, pen);
@@ -327,6 +331,8 @@ void Terminal::eraseInDisplay(int how) {
 }
 
 void Terminal::eraseInLine(int how) {
+    if (how >= 0 && how <= 2)
+        wrapPending = false;
     switch (how) {
     case 0:
         current().erase(cx, width, pen);
@@ -345,8 +351,11 @@ void Terminal::eraseInLine(int how) {
     markDirty(cy);
 }
 
+// A bottom past the screen means its last row (as xterm reads it); a region
+// of less than two rows is refused.
 void Terminal::setScrollRegion(int first, int last) {
-    if (first >= last || last >= height)
+    last = std::min(last, height - 1);
+    if (first >= last)
         return;
     top = first;
     bottom = last;
