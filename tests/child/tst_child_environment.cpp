@@ -1,0 +1,104 @@
+// The environment the window gives its child: the terminal's name and
+// colours, where its terminfo entry is, and no inherited size.
+#include "tests/window/WindowSession.h"
+
+#include "child/QAppExec.h"
+#include "window/MainWindow.h"
+
+#include <QTest>
+
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+// Sets or removes a variable of this process for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value, bool set = true)
+        : name(name), had(qEnvironmentVariableIsSet(name)), old(qgetenv(name)) {
+        if (set)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had)
+            qputenv(name, old);
+        else
+            qunsetenv(name);
+    }
+
+private:
+    const char* name;
+    bool had;
+    QByteArray old;
+};
+
+// The diagnostic log goes nowhere while it lives.
+class QuietLog {
+public:
+    QuietLog() : saved(std::clog.rdbuf(sink.rdbuf())) {}
+    ~QuietLog() { std::clog.rdbuf(saved); }
+
+private:
+    std::ostringstream sink;
+    std::streambuf* saved;
+};
+
+} // namespace
+
+class ChildEnvironmentTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qputenv("VELMORA_DIALOG_TIMEOUT_MS", "0"); }
+
+    // The test's program lives in /velmora-test/bin, so its tree is /velmora-test/bin/..
+    void childEnvironment_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("terminfoDirsSet");
+        QTest::addColumn<QByteArray>("terminfoDirs");
+        QTest::addColumn<QList<QByteArray>>("expected");
+        QTest::newRow("defaults, no TERMINFO_DIRS")
+            << QStringList{} << false << QByteArray()
+            << QList<QByteArray>{"TERM=velmora", "COLORTERM=truecolor",
+                                 "TERMINFO_DIRS=/velmora-test/bin/../share/terminfo:"};
+        QTest::newRow("term option, TERMINFO_DIRS kept after the tree's")
+            << QStringList{"--term=xterm-256color"} << true << QByteArray("/opt/ti:/usr/ti")
+            << QList<QByteArray>{
+                   "TERM=xterm-256color", "COLORTERM=truecolor",
+                   "TERMINFO_DIRS=/velmora-test/bin/../share/terminfo:/opt/ti:/usr/ti"};
+        QTest::newRow("TERMINFO_DIRS set empty")
+            << QStringList{} << true << QByteArray()
+            << QList<QByteArray>{"TERMINFO_DIRS=/velmora-test/bin/../share/terminfo:"};
+    }
+    void childEnvironment() {
+        QFETCH(QStringList, options);
+        QFETCH(bool, terminfoDirsSet);
+        QFETCH(QByteArray, terminfoDirs);
+        QFETCH(QList<QByteArray>, expected);
+        const ScopedEnv term("TERM", "inherited-term");
+        const ScopedEnv colorterm("COLORTERM", "inherited");
+        const ScopedEnv lines("LINES", "31");
+        const ScopedEnv columns("COLUMNS", "101");
+        const ScopedEnv dirs("TERMINFO_DIRS", terminfoDirs, terminfoDirsSet);
+        const QuietLog quiet;
+        WindowSession session(QStringList{"--hold=1"} + options + QStringList{"-e", "env"},
+                              WindowSession::ChildFromOptions);
+        QTRY_VERIFY_WITH_TIMEOUT(session.screenLog().contains("\nEXITED"), 10000);
+
+        QList<QByteArray> shown;
+        for (const QByteArray& line : session.screenLog().toUtf8().split('\n'))
+            shown.append(line.trimmed());
+        for (const QByteArray& variable : expected)
+            QVERIFY2(shown.count(variable) == 1, variable.constData());
+        for (const QByteArray& line : shown) {
+            const QByteArray name = line.left(line.indexOf('='));
+            QVERIFY2(name != "LINES" && name != "COLUMNS", line.constData());
+        }
+    }
+};
+
+QTEST_MAIN(ChildEnvironmentTest)
+#include "tst_child_environment.moc"
