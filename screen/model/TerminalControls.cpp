@@ -384,12 +384,11 @@ void Terminal::setPrivateMode(int number, bool on) {
         else
             restoreCursor();
         break;
-    case 1049: // the cursor saved, the alternate screen cleared
+    case 1049: // 1047 and 1048 together: the cursor saved, the alternate screen cleared
         if (on) {
-            if (!mode.alternateScreen)
-                saveCursor();
+            saveCursor();
             switchScreen(true, true);
-        } else if (mode.alternateScreen) {
+        } else {
             switchScreen(false, false);
             restoreCursor();
         }
