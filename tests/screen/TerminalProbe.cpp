@@ -45,6 +45,8 @@ QString escaped(const QByteArray& bytes) {
         const auto b = uchar(c);
         if (b == 0x1b)
             out += "\\e";
+        else if (b == '\a')
+            out += "\\a";
         else if (b == '\\')
             out += "\\\\";
         else if (b < 0x20 || b >= 0x7f)

@@ -12,7 +12,7 @@
 // \e ESC, \a BEL, \b BS, \t HT, \n LF, \r CR, \\ a backslash, \xHH any byte
 // (always two hex digits, so "\x1bc" cannot swallow the letter after it).
 QByteArray unescape(const QByteArray& text);
-// The other way: ESC as \e, other controls, DEL and bytes above 0x7f as \xHH.
+// The other way: ESC as \e, BEL as \a, other controls, DEL and bytes above 0x7f as \xHH.
 QString escaped(const QByteArray& bytes);
 
 // A terminal model with a host that records what it is told: the answers to
