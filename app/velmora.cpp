@@ -1,5 +1,6 @@
 #include "app/velmora.h"
 
+#include "app/CommandLine.h"
 #include "app/utils.h"
 #include "child/QAppExec.h"
 #include "options/Options.h"
@@ -10,18 +11,62 @@
 #include "window/MainWindow.h"
 
 #include <QLayout>
+#include <QSize>
+#include <QString>
 
 #include <boost/version.hpp>
 
 #include <iostream>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 namespace {
 const char* const programName = "velmora";
 const char* const versionText = "1.4.2-ezx-v8-kestor-sdk";
 const char* const channelName = "nimbrel";
+const char* const noWindowSystem =
+    "No window system to open the window on: DISPLAY (X11) and WAYLAND_DISPLAY are not set; "
+    "another platform is chosen with -platform or QT_QPA_PLATFORM";
+constexpr int maxCells = 1000;
 
-int runTerminal(ZApplication& application, ScriptInterpreter& interpreter) {
+// The "size" option, COLUMNSxROWS; an empty value asks for nothing (0x0).
+QSize cellsAsked() {
+    const std::string text = opts::getVarAs<std::string>("size");
+    if (text.empty())
+        return {};
+    const std::size_t x = text.find_first_of("xX");
+    bool columnsOk = false;
+    bool rowsOk = false;
+    const int columns = QString::fromStdString(text.substr(0, x)).toInt(&columnsOk);
+    const int rows =
+        x == std::string::npos ? 0 : QString::fromStdString(text.substr(x + 1)).toInt(&rowsOk);
+    const auto digitsOnly = [&text](std::size_t from, std::size_t to) {
+        return from < to && text.find_first_not_of("0123456789", from) >= to;
+    };
+    if (!columnsOk || !rowsOk || !digitsOnly(0, x) || !digitsOnly(x + 1, text.size()) ||
+        columns < 1 || rows < 1 || columns > maxCells || rows > maxCells)
+        throw std::runtime_error("Option \"size\" needs COLUMNSxROWS, each from 1 to " +
+                                 std::to_string(maxCells) + " (for example 80x24), not \"" + text +
+                                 "\"\n");
+    return QSize(columns, rows);
+}
+
+// Sizes the window so that its content, the screen, holds exactly that many
+// cells; a side that -geometry gives keeps the size Qt will give it.
+void fitToCells(MainWindow& window, QSize cells) {
+    const QSize frame = window.size() - window.getContentWidget()->size();
+    QSize size = window.screen()->sizeForCells(cells.width(), cells.height()) + frame;
+    const QSize asked = ZApplication::geometrySize();
+    if (asked.width() >= 0)
+        size.setWidth(asked.width());
+    if (asked.height() >= 0)
+        size.setHeight(asked.height());
+    window.resize(size);
+    window.QWidget::layout()->activate();
+}
+
+int runTerminal(ZApplication& application, ScriptInterpreter& interpreter, QSize cells) {
     // The window closes through the program's own quit path, not through Qt's
     // "last window closed" rule, which would also fire when a dialog closes while it is hidden.
     application.setQuitOnLastWindowClosed(false);
@@ -30,6 +75,8 @@ int runTerminal(ZApplication& application, ScriptInterpreter& interpreter) {
     // A start-up expression may already show text (cat-dlg): the screen gets
     // its size from the window's layout before any of them runs.
     window.QWidget::layout()->activate();
+    if (!cells.isEmpty())
+        fitToCells(window, cells);
     window.screen()->doResize();
     for (std::string expression = opts::toEvalQueuePop(); !expression.empty();
          expression = opts::toEvalQueuePop())
@@ -65,24 +112,42 @@ void help() {
 
 int velmoraMain(int argc, char** argv) {
     std::set_new_handler(myNewHandler);
-    ZApplication application(argc, argv, ZApplication::GuiClient);
+    CommandLine commandLine(argc, argv);
+    // Read before any window system is opened: --version and --help need
+    // none, and an option error is reported on a machine without one too.
+    std::string optionError;
+    QSize cells;
     try {
+        opts::parse(commandLine.programArgc(), commandLine.programArgv(), "");
+        cells = cellsAsked();
+    } catch (const std::exception& e) {
+        optionError = e.what();
+    }
+    if (optionError.empty() && opts::isVarSpecified("version")) {
+        version();
+        return 0;
+    }
+    if (optionError.empty() && opts::isVarSpecified("help")) {
+        help();
+        return 0;
+    }
+    if (!ZApplication::windowSystemAvailable(commandLine.qtArgc(), commandLine.qtArgv())) {
+        writeLogLine(levelLabel("ERROR") + (optionError.empty() ? noWindowSystem : optionError));
+        return 1;
+    }
+    ZApplication application(commandLine.qtArgc(), commandLine.qtArgv(), ZApplication::GuiClient);
+    try {
+        if (!optionError.empty()) {
+            printMessage(optionError, "ERROR");
+            return 1;
+        }
         ScriptInterpreter interpreter;
-        opts::parse(argc, argv, "");
-        if (opts::isVarSpecified("version")) {
-            version();
-            return 0;
-        }
-        if (opts::isVarSpecified("help")) {
-            help();
-            return 0;
-        }
         if (opts::getVarAs<bool>("unhide") && QCopChannel::isRegistered(channelName)) {
             // A running instance shows its window instead of a second one starting.
             QCopChannel::send(channelName, "show()");
             return 0;
         }
-        return runTerminal(application, interpreter);
+        return runTerminal(application, interpreter, cells);
     } catch (const std::exception& e) {
         printMessage(e.what(), "ERROR");
     } catch (...) {

@@ -16,6 +16,18 @@ bool isVarSpecified(const std::string& name) {
     return optionsImpl.vars.count(name) > 0;
 }
 
+bool takesNextWord(const std::string& word) {
+    if (word.size() < 3 || word.compare(0, 2, "--") != 0 || word.find('=') != std::string::npos)
+        return false;
+    try {
+        // Guessed like the parser does: "--font-f" is "--font-file-name".
+        const auto* description = optionsImpl.parsedOptions.find_nothrow(word.substr(2), true);
+        return description && description->semantic()->min_tokens() > 0;
+    } catch (const boost::program_options::error&) {
+        return false; // an ambiguous abbreviation: the parser reports it
+    }
+}
+
 bool haveKeyAction(const std::string& key) {
     return optionsImpl.keyActions.count(key) > 0;
 }

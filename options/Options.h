@@ -12,6 +12,10 @@ void help();
 
 bool isVarSpecified(const std::string& name);
 
+// Whether a command-line word ("--font") is an option that reads its value
+// from the next word; false for "--font=x", unknown names and other words.
+bool takesNextWord(const std::string& word);
+
 // T must be exactly the option's declared type; string values come back
 // escape-translated, with "${MYPATH}" replaced by the program directory.
 template <class T> T getVarAs(const std::string& name) {

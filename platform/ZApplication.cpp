@@ -1,12 +1,33 @@
 #include "platform/ZApplication.h"
 
 #include "platform/QCopChannel.h"
+#include "platform/QtArguments.h"
 #include "platform/X11KeyRepeat.h"
 #include "platform/ZMainWidget.h"
 
 #include <QApplicationStateChangeEvent>
+#include <QWindow>
 
-ZApplication::ZApplication(int& argc, char** argv, Type) : QApplication(argc, argv) {
+namespace {
+
+// The size -geometry asks for, read before Qt takes the words out of argv.
+QSize& askedGeometrySize() {
+    static QSize size(-1, -1);
+    return size;
+}
+
+int& noteGeometry(int& argc, char** argv) {
+    const char* geometry = QtArguments::value(argc, argv, "qwindowgeometry");
+    if (!geometry)
+        geometry = QtArguments::value(argc, argv, "geometry");
+    askedGeometrySize() = QtArguments::geometrySize(geometry);
+    return argc;
+}
+
+} // namespace
+
+ZApplication::ZApplication(int& argc, char** argv, Type)
+    : QApplication(noteGeometry(argc, argv), argv) {
     X11KeyRepeat::makeDetectable();
     appChannel = new QCopChannel(appChannelName(), this);
     connect(appChannel, &QCopChannel::received, this, &ZApplication::appMessage);
@@ -18,11 +39,23 @@ QByteArray ZApplication::appChannelName() {
     return "QPE/Application/" + applicationName().toUtf8();
 }
 
+bool ZApplication::windowSystemAvailable(int argc, char* const* argv) {
+    if (QtArguments::value(argc, argv, "platform") || QtArguments::value(argc, argv, "display") ||
+        !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QSize ZApplication::geometrySize() {
+    return askedGeometrySize();
+}
+
 bool ZApplication::event(QEvent* event) {
     if (event->type() == QEvent::ApplicationStateChange &&
         static_cast<QApplicationStateChangeEvent*>(event)->applicationState() ==
             Qt::ApplicationActive &&
-        mainWindowInBackground())
+        mainWindowInBackground() && !ownWindowActive())
         emit signalRaise();
     return QApplication::event(event);
 }
@@ -34,4 +67,12 @@ bool ZApplication::mainWindowInBackground() const {
             return true;
     }
     return false;
+}
+
+// One of the program's own windows taking the focus (a dialog it shows while
+// the main window is hidden, a menu) makes the application active as well.
+// A hidden window may stay the focus window on some platforms: it does not count.
+bool ZApplication::ownWindowActive() const {
+    const QWindow* focus = focusWindow();
+    return (focus && focus->isVisible()) || activeModalWidget() || activePopupWidget();
 }

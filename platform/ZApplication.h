@@ -2,13 +2,14 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QSize>
 
 class QCopChannel;
 
 // The phone framework's application object over Qt 6. Qt takes its own
-// arguments (-platform, -display, ...) out of argc/argv in the constructor,
-// so everything parsed later sees the arguments as Qt left them. exec()
-// returns the code given to QApplication::exit.
+// arguments (-platform, -display, ...) out of argc/argv in the constructor;
+// the program hands it only the words that are Qt's. exec() returns the code
+// given to QApplication::exit.
 class ZApplication : public QApplication {
     Q_OBJECT
 public:
@@ -21,11 +22,22 @@ public:
     // the application name (the program's file name unless set otherwise).
     static QByteArray appChannelName();
 
+    // Whether Qt can open a window system with these arguments. Without a
+    // platform named (-platform, QT_QPA_PLATFORM) Qt opens X11 or Wayland,
+    // and without their display it aborts the process.
+    static bool windowSystemAvailable(int argc, char* const* argv);
+
+    // The window size that -geometry (-qwindowgeometry) asked for, -1 for a
+    // side it left out. Qt applies it only when the window shows; the main
+    // window takes it from the start.
+    static QSize geometrySize();
+
 signals:
     // A message on the application's own channel.
     void appMessage(const QByteArray& message, const QByteArray& data);
     // The window system made the application active while its main window
-    // was in the background (shown once, hidden since).
+    // was in the background (shown once, hidden since); not when one of the
+    // program's own windows, a dialog or a menu, took the focus.
     void signalRaise();
 
 protected:
@@ -33,6 +45,7 @@ protected:
 
 private:
     bool mainWindowInBackground() const;
+    bool ownWindowActive() const;
 
     QCopChannel* appChannel = nullptr;
 };

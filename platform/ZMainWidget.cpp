@@ -1,5 +1,6 @@
 #include "platform/ZMainWidget.h"
 
+#include "platform/ZApplication.h"
 #include "platform/ZGlobal.h"
 
 #include <QLabel>
@@ -28,7 +29,15 @@ ZMainWidget::ZMainWidget(QWidget* parent, const char* name, Qt::WindowFlags flag
     layout->addWidget(titleStrip);
     layout->addStretch(1); // the content's place until there is a content widget
 
-    resize(ZGlobal::screenWidth, ZGlobal::screenHeight);
+    // Qt applies -geometry only when the window shows: taken now, the window
+    // never shows at the phone's size first.
+    QSize size(ZGlobal::screenWidth, ZGlobal::screenHeight);
+    const QSize asked = ZApplication::geometrySize();
+    if (asked.width() >= 0)
+        size.setWidth(asked.width());
+    if (asked.height() >= 0)
+        size.setHeight(asked.height());
+    resize(size);
 }
 
 void ZMainWidget::setAppTitle(const QString& title) {

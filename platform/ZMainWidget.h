@@ -6,8 +6,9 @@ class QLabel;
 class QVBoxLayout;
 
 // The phone's application window: a title strip, the content widget and the
-// soft-key bar, top to bottom. It opens at the phone's screen size and can be
-// resized; the content takes all the room the other two leave.
+// soft-key bar, top to bottom. It opens at the phone's screen size, or at the
+// size -geometry asks for, and can be resized; the content takes all the room
+// the other two leave.
 class ZMainWidget : public QWidget {
     Q_OBJECT
 public:

@@ -18,7 +18,23 @@ class CommandLineTest : public QObject {
         QString err;
     };
 
-    Run run(const QStringList& args, const QString& mainConf = QString()) {
+    static QProcessEnvironment offscreen() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VELMORA_DIALOG_TIMEOUT_MS", "0");
+        return env;
+    }
+
+    // A machine without a window system: nothing names a display or a platform.
+    static QProcessEnvironment noDisplay() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        return env;
+    }
+
+    Run run(const QStringList& args, const QString& mainConf = QString(),
+            const QProcessEnvironment& env = offscreen()) {
         QFile::remove(tree.filePath("etc/velmora.conf"));
         if (!mainConf.isNull()) {
             QFile file(tree.filePath("etc/velmora.conf"));
@@ -27,9 +43,6 @@ class CommandLineTest : public QObject {
             file.write(mainConf.toUtf8());
         }
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("VELMORA_DIALOG_TIMEOUT_MS", "0");
         process.setProcessEnvironment(env);
         process.start(program, args);
         if (!process.waitForFinished(60000))
@@ -37,6 +50,17 @@ class CommandLineTest : public QObject {
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // Runs the terminal until its child ends; the child's output as the output log holds it.
+    QByteArray childOutput(const QStringList& args, Run* result = nullptr) {
+        const QString log = tree.filePath("child.log");
+        QFile::remove(log);
+        const Run r = run(QStringList{"--hold=0", "--show-status=0", "--log-file=" + log} + args);
+        if (result)
+            *result = r;
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     static QString versionLines() {
@@ -154,6 +178,101 @@ private slots:
         const Run r = run({"--version"}, "# a comment\nhold = 0\nset-key.A = (quit)\n");
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, versionLines());
+    }
+
+    // No window is needed to answer --version and --help, nor to report an
+    // option error; only the terminal itself needs a window system.
+    void withoutDisplay_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("version") << QStringList{"--version"} << 0 << versionLines() << QString();
+        QTest::newRow("help") << QStringList{"--help"} << 0 << versionLines() << QString();
+        QTest::newRow("option error") << QStringList{"--nosuch=1"} << 1 << QString()
+                                      << "[ERROR]   Option \"nosuch\" appears to be unknown\n";
+        QTest::newRow("bad size") << QStringList{"--size=80", "--version"} << 1 << QString()
+                                  << "[ERROR]   Option \"size\" needs COLUMNSxROWS";
+        QTest::newRow("the terminal") << QStringList{"-e", "true"} << 1 << QString()
+                                      << "[ERROR]   No window system to open the window on";
+    }
+    void withoutDisplay() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const Run r = run(args, QString(), noDisplay());
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.out.startsWith(out) && (!out.isEmpty() || r.out.isEmpty()), qPrintable(r.out));
+        QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.startsWith(err), qPrintable(r.err));
+    }
+
+    // Everything after -e is the child's, byte for byte, also words Qt would read as its own.
+    void childWordsStayTheChilds_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("output");
+        const QStringList printArgs{"sh", "-c", "printf '[%s]' \"$@\"", "x"};
+        QTest::newRow("Qt's options after -e")
+            << QStringList{"-e"} + printArgs +
+                   QStringList{"-style", "fusion", "-reverse", "-name", "foo", "--platform", "xcb"}
+            << QByteArray("[-style][fusion][-reverse][-name][foo][--platform][xcb]");
+        QTest::newRow("after --e")
+            << QStringList{"--e"} + printArgs +
+                   QStringList{"-reverse", "-style=fusion", "-session", "s1", "-geometry", "9x9"}
+            << QByteArray("[-reverse][-style=fusion][-session][s1][-geometry][9x9]");
+        QTest::newRow("Qt's options before -e are Qt's")
+            << QStringList{"-style", "fusion", "-reverse", "--name", "foo", "-e"} + printArgs +
+                   QStringList{"-e", "-reverse"}
+            << QByteArray("[-e][-reverse]");
+        QTest::newRow("an option's value in the next word")
+            << QStringList{"--font-file-name", "-reverse", "--face-size", "12", "-reverse", "-e"} +
+                   printArgs + QStringList{"a  b", ""}
+            << QByteArray("[a  b][]");
+    }
+    void childWordsStayTheChilds() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, output);
+        Run r;
+        QCOMPARE(childOutput(args, &r), output);
+        QCOMPARE(r.exitCode, 0);
+    }
+
+    // After the shell name the words are the program's: Qt does not take them.
+    void wordsAfterTheShellName() {
+        const Run r = run({"--hold=0", "--log=0", "true", "-reverse"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("[ERROR]   Option \"-r\" appears to be unknown"),
+                 qPrintable(r.err));
+    }
+
+    // The child's first terminal size is the one asked for.
+    void sizeInCells_data() {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QByteArray>("stty");
+        QTest::newRow("80x24") << "80x24" << QByteArray("24 80\r\n");
+        QTest::newRow("small") << "12x2" << QByteArray("2 12\r\n");
+        QTest::newRow("capital X") << "132X50" << QByteArray("50 132\r\n");
+    }
+    void sizeInCells() {
+        QFETCH(QString, size);
+        QFETCH(QByteArray, stty);
+        QCOMPARE(childOutput({"--size=" + size, "-e", "stty", "size"}), stty);
+    }
+
+    void malformedSize_data() {
+        QTest::addColumn<QString>("size");
+        for (const char* size : {"80", "80x", "x24", "0x24", "80x0", "-80x24", "80x24x2", "80 x24",
+                                 "eightyxtwenty", "1001x24", "80x99999999999"})
+            QTest::newRow(size) << size;
+    }
+    void malformedSize() {
+        QFETCH(QString, size);
+        const Run r = run({"--log=0", "--size=" + size, "-e", "true"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("[ERROR]   Option \"size\" needs COLUMNSxROWS, each from 1 to 1000 "
+                                "(for example 80x24), not \"" +
+                                size + "\""),
+                 qPrintable(r.err));
     }
 
     // The terminal runs its child and ends with it when nothing holds the window open.
