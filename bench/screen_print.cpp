@@ -1,5 +1,6 @@
-// bench_screen_print: TextArea::print on an 80x24 screen with the default
-// font, fed in 4096-byte blocks decoded from UTF-8 as the child's output is.
+// bench_screen_print: the terminal model alone, and the model with its view
+// (a frame painted for every 16 ms of input), on an 80x24 screen with the
+// default font, fed in 4096-byte blocks as the child's output is.
 //
 //   cmake --build build --target bench_screen_print
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_screen_print
@@ -9,23 +10,27 @@
 //   seq      the lines of `seq 1 N`, short lines that scroll
 //   color    words in SGR colours, with resets, CR, EL and TAB
 //   utf8     lines mixing ASCII, Latin-1/Cyrillic (2 bytes) and CJK (3 bytes)
-// "print" feeds the workload only; "frames" also composes a frame of the
-// view every 128 blocks (512 KB), as the GUI thread would paint it.
-// BM_FullLog reports what a full default log (665 lines of 79 characters)
-// holds, recorded only and with every line drawn; BM_LineDraw compares 16-
-// and 32-bit line images: drawing one line of text, composing it into a
-// 32-bit frame, and both.
+//   region   lines scrolling inside a scroll region with a fixed status line
+//   refresh  a full-screen repaint with cursor positioning on every line
+//   sgr256   256-colour and true-colour SGR on every word
+//   wide     lines of CJK characters, two cells each
+// BM_Scrollback reports the memory of a 100 000-line scrollback of 79
+// characters a line.
 #include "options/Options.h"
 #include "platform/DiskFont.h"
-#include "screen/TextArea.h"
+#include "screen/model/Terminal.h"
+#include "screen/model/TerminalHost.h"
+#include "screen/view/TextArea.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
 #include <boost/any.hpp>
+
+#include <malloc.h>
 
 #include <fstream>
 #include <iostream>
@@ -121,100 +126,149 @@ std::string utf8Workload() {
 }
 
 // The screen with the view of its internals that the benchmark reports.
-class BenchScreen : public TextArea {
-public:
-    BenchScreen() : TextArea(nullptr) {
-        resize(80 * cellSize.width(), 24 * cellSize.height());
-        doResize();
-    }
-    qsizetype lineStoreBytes() const { return lines.memoryUsed(); }
-    int storedLines() const { return lineCount(); }
-    void drawAllLines() {
-        for (int line = firstLineNo; line < firstLineNo + lineCount(); ++line)
-            lineImage(line);
-    }
-};
+std::string regionWorkload() {
+    std::string out = "\x1b[2J\x1b[1;23r\x1b[24;1H\x1b[7m status line \x1b[m\x1b[23;1H";
+    for (int i = 0; out.size() < workloadBytes; ++i)
+        out += "\r\nregion line " + std::to_string(i) +
+               " scrolls inside the margins, the status stays";
+    return out;
+}
 
-void feed(benchmark::State& state, const std::string& workload, bool frames) {
-    BenchScreen screen;
-    QImage frame(screen.size(), QImage::Format_RGB32);
-    for (auto _ : state) {
-        size_t blocks = 0;
-        for (size_t at = 0; at < workload.size(); at += blockBytes) {
-            const size_t length = std::min(blockBytes, workload.size() - at);
-            screen.print(QString::fromUtf8(workload.data() + at, qsizetype(length)));
-            if (frames && ++blocks % 128 == 0)
-                screen.render(&frame);
+std::string refreshWorkload() {
+    std::string out;
+    for (int frame = 0; out.size() < workloadBytes; ++frame) {
+        out += "\x1b[H";
+        for (int row = 1; row <= 24; ++row) {
+            out += "\x1b[" + std::to_string(row) + ";1H";
+            out += "\x1b[1m" + std::to_string(1000 + (frame * 7 + row) % 9000) +
+                   "\x1b[m root 20 0 " + std::to_string(frame % 100) + ".3 " +
+                   std::to_string(row * 13 % 97) + ".1 S  0:0" + std::to_string(row % 10) +
+                   " process-" + std::to_string(row);
+            out += "\x1b[K";
         }
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(workload.size()));
+    return out;
 }
+
+std::string sgr256Workload() {
+    const char* words[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf"};
+    std::string out;
+    while (out.size() < workloadBytes) {
+        for (int column = 0; column < 70;) {
+            const std::string word = words[nextRandom() % 7];
+            if (nextRandom() % 2)
+                out += "\x1b[38;5;" + std::to_string(nextRandom() % 256) + "m";
+            else
+                out += "\x1b[38;2;" + std::to_string(nextRandom() % 256) + ";" +
+                       std::to_string(nextRandom() % 256) + ";" +
+                       std::to_string(nextRandom() % 256) + "m";
+            out += word + "\x1b[m ";
+            column += int(word.size()) + 1;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+std::string wideWorkload() {
+    std::string out;
+    while (out.size() < workloadBytes) {
+        for (int column = 0; column < 78; column += 2) {
+            const char32_t c = 0x4e00 + nextRandom() % 0x5000;
+            out += char(0xe0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3f));
+            out += char(0x80 | (c & 0x3f));
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+const char* const workloadNames[] = {"dense",  "seq",     "color",  "utf8",
+                                     "region", "refresh", "sgr256", "wide"};
 
 const std::string& workload(int which) {
     static const std::vector<std::string> all = {
-        denseWorkload("\n"), seqWorkload(), colorWorkload(), utf8Workload(), denseWorkload("\r\n")};
+        denseWorkload("\n"), seqWorkload(),     colorWorkload(),  utf8Workload(),
+        regionWorkload(),    refreshWorkload(), sgr256Workload(), wideWorkload()};
     return all[size_t(which)];
 }
 
-void BM_Print(benchmark::State& state) {
-    const char* names[] = {"dense", "seq", "color", "utf8", "dense CRLF"};
-    state.SetLabel(std::string(names[state.range(0)]) + (state.range(1) ? " + frames" : ""));
-    feed(state, workload(int(state.range(0))), state.range(1) != 0);
+// Answers go nowhere.
+class QuietHost : public TerminalHost {
+public:
+    void answer(std::string_view) override {}
+};
+
+void BM_Model(benchmark::State& state) {
+    const std::string& bytes = workload(int(state.range(0)));
+    state.SetLabel(workloadNames[state.range(0)]);
+    QuietHost host;
+    TerminalSettings settings;
+    settings.trace = false;
+    Terminal terminal(settings, &host);
+    terminal.resize(80, 24);
+    for (auto _ : state) {
+        for (size_t at = 0; at < bytes.size(); at += blockBytes)
+            terminal.feed(bytes.data() + at, std::min(blockBytes, bytes.size() - at));
+        terminal.clearDamage();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-void BM_FullLog(benchmark::State& state) {
-    BenchScreen screen;
+// The view paints a frame whenever 16 ms of input have gone by, as the GUI
+// thread does while output streams in.
+void BM_View(benchmark::State& state) {
+    const std::string& text = workload(int(state.range(0)));
+    const QByteArray bytes(text.data(), qsizetype(text.size()));
+    state.SetLabel(std::string(workloadNames[state.range(0)]) + " + frames");
+    TextArea screen(nullptr);
+    screen.resize(screen.sizeForCells(80, 24));
+    screen.doResize();
+    QImage frame(screen.size(), QImage::Format_RGB32);
+    int64_t frames = 0;
     for (auto _ : state) {
-        screen.print(QString::fromStdString(denseWorkload("\n").substr(0, 665 * 80 - 1)));
-        state.counters["lines"] = screen.storedLines();
-        state.counters["recorded_bytes"] = double(screen.lineStoreBytes());
-        screen.drawAllLines();
-        state.counters["drawn_bytes"] = double(screen.lineStoreBytes());
+        QElapsedTimer clock;
+        clock.start();
+        for (qsizetype at = 0; at < bytes.size(); at += qsizetype(blockBytes)) {
+            screen.printOutput(bytes.mid(at, qsizetype(blockBytes)));
+            if (clock.elapsed() >= 16) {
+                screen.render(&frame);
+                ++frames;
+                clock.restart();
+            }
+        }
     }
+    state.counters["frames"] = double(frames) / double(state.iterations());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-// One line drawn and composed into a 32-bit frame, as the paint event does:
-// a 16-bit image goes through LineImage::convertTo32 first.
-void BM_LineDraw(benchmark::State& state) {
-    const bool sixteen = state.range(0) == 16;
-    const QFont font = DiskFont::font("Lucida Console", 16);
-    const QFontMetrics metrics(font);
-    const QSize size(80 * (metrics.maxWidth() + 1), metrics.height());
-    RunPainter runs(font, metrics.ascent());
-    const QString text = QString::fromStdString(denseWorkload("").substr(0, 79));
-    QImage line(size, sixteen ? QImage::Format_RGB16 : QImage::Format_RGB32);
-    QImage converted;
-    QImage frame(size.width(), size.height() * 24, QImage::Format_RGB32);
-    QPainter framePainter(&frame);
-    const bool compose = state.range(1) != 0;
-    const bool draw = state.range(2) != 0;
+void BM_Scrollback(benchmark::State& state) {
     for (auto _ : state) {
-        if (draw) {
-            line.fill(Qt::black);
-            QPainter painter(&line);
-            runs.drawRun(painter, QRect(QPoint(0, 0), size), text, Qt::gray, Qt::black);
+        const size_t before = mallinfo2().uordblks;
+        QuietHost host;
+        TerminalSettings settings;
+        settings.trace = false;
+        settings.maxLogLines = 100001;
+        Terminal terminal(settings, &host);
+        terminal.resize(80, 24);
+        const std::string lines = denseWorkload("\r\n");
+        int fed = 0;
+        while (terminal.historySize() < 100000 - 24) {
+            terminal.feed(lines);
+            ++fed;
         }
-        if (compose && sixteen) {
-            LineImage::convertTo32(line, size.width(), converted);
-            framePainter.drawImage(QPoint(0, 0), converted);
-        } else if (compose) {
-            framePainter.drawImage(QPoint(0, 0), line);
-        }
+        state.counters["lines"] = terminal.historySize();
+        state.counters["bytes_per_line"] =
+            double(mallinfo2().uordblks - before) / double(terminal.historySize());
     }
-    state.SetItemsProcessed(state.iterations());
 }
 
 } // namespace
 
-BENCHMARK(BM_Print)
-    ->ArgNames({"workload", "frames"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullLog)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LineDraw)
-    ->ArgNames({"bits", "compose", "draw"})
-    ->ArgsProduct({{16, 32}, {0, 1}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Model)->ArgName("workload")->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_View)->ArgName("workload")->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scrollback)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
@@ -222,15 +276,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     optionsImpl.parse(1, argv, "/nonexistent.conf");
     setOption("log", false);
-    DiskFont::registerFile("Lucida Console",
-                           QString::fromStdString(opts::getVarAs<std::string>("font-file-name")));
-    // Every carriage return writes a diagnostic line; they go where a user's
-    // standard error would, a file, here /dev/null.
-    std::ofstream devNull("/dev/null");
-    std::streambuf* const savedClog = std::clog.rdbuf(devNull.rdbuf());
+    setOption("trace-screen", false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::clog.rdbuf(savedClog);
     return 0;
 }

@@ -2,10 +2,11 @@
 
 #include "app/utils.h"
 #include "input/Input.h"
-#include "screen/TextArea.h"
+#include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
 
+#include <QFile>
 #include <QString>
 
 namespace {
@@ -13,6 +14,20 @@ namespace {
 // Script strings become window text one character per byte, ending at the first NUL.
 QString toText(const std::string& bytes) {
     return QString::fromLatin1(bytes.c_str());
+}
+
+// The live screen as UTF-8 text, one line per row, trailing blanks cut;
+// readable by its owner only, as the output log is.
+void writeScreen(const TextArea& screen, const std::string& name) {
+    QFile file(QString::fromLocal8Bit(name.c_str()));
+    runtimeCheck(
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+        ("Screen isn't written to \"" + name + "\": " + file.errorString().toStdString()).c_str());
+    const std::string text = screen.terminal().screenText();
+    runtimeCheck(
+        file.write(text.data(), qint64(text.size())) == qint64(text.size()),
+        ("Screen isn't written to \"" + name + "\": " + file.errorString().toStdString()).c_str());
 }
 
 } // namespace
@@ -65,6 +80,9 @@ void BuiltinFunctions::run(const std::string& name) {
     } else if (name == "toggle-kbd-mode") {
         const std::string mode = interpreter.getValueAsString();
         window().toggleKbdMode(toText(mode));
+    } else if (name == "write-screen") {
+        const std::string file = interpreter.getValueAsString();
+        writeScreen(*window().textArea, file);
     } else if (name == "menu") {
         const std::string path = interpreter.getValueAsString();
         const std::string script = interpreter.getValueAsString();

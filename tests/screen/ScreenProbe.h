@@ -1,10 +1,8 @@
 #pragma once
 
 #include "options/Options.h"
-#include "screen/TextArea.h"
+#include "screen/view/TextArea.h"
 
-#include <QByteArray>
-#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -41,57 +39,16 @@ private:
     std::streambuf* saved = nullptr;
 };
 
-// A colour as a line image stores it (16 bits per pixel).
-QRgb storedColor(const QColor& color);
-
-// A screen as terminal tests see it: the state of the cursor, the screen and
-// the view, and each cell of a line image as one character:
-//   '.'  nothing drawn (only the erase colour),
-//   'k' 'r' 'g' 'y' 'b' 'm' 'c' 'w'  mostly ink of that colour of the table,
-//   'f'  mostly the default foreground colour,
-//   '#'  mostly the text background (text whose ink covers little, or a space).
-// The probe draws text on a background of its own colour and erases with
-// another, so every cell a run covered is told from one it did not.
+// A screen widget of a given size in cells, for tests of the view: what it
+// shows as text, and its pixels once a frame has been painted.
 class ScreenProbe : public TextArea {
 public:
-    static const QColor eraseColor;
-    static const QColor markerBackground;
-
     // Call useDefaultOptions() (and set options) first.
     ScreenProbe(int columns, int rows);
 
-    // The widget size in pixels for a screen of that many cells.
-    QSize pixelSizeFor(int columns, int rows) const;
-    void resizeTo(QSize pixels);
-
-    void feed(const QByteArray& bytes);
-
-    // Cells of absolute line `line`, one character each, as wide as the screen.
-    QString row(int line);
-    // The rows of the live screen (or of the view), joined by '/'.
-    QString screenMap();
-    QString viewMap();
-
-    // Lines whose image has been drawn.
-    int drawnLines() const;
-
-    using TextArea::attrs;
-    using TextArea::cellSize;
-    using TextArea::cursor;
-    using TextArea::defaultAttrs;
-    using TextArea::firstLineNo;
-    using TextArea::font;
-    using TextArea::frameIntervalMs;
-    using TextArea::lineCount;
-    using TextArea::lineImage;
-    using TextArea::lineNumberLimit;
-    using TextArea::lines;
-    using TextArea::repaintRequested;
-    using TextArea::screenOrigin;
-    using TextArea::screenSize;
-    using TextArea::suggestedChar;
-    using TextArea::viewOrigin;
-
-private:
-    QChar cellSymbol(const QImage& image, int column) const;
+    void resizeToCells(int columns, int rows);
+    void feed(const QByteArray& bytes) { printOutput(bytes); }
+    QString row(int screenRow) const;
+    // Waits for the pending frame and paints the widget into an image.
+    QImage picture();
 };

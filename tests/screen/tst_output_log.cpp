@@ -62,7 +62,7 @@ private slots:
     void screenGetsTheWholeText() {
         auto s = loggingScreen();
         s->print(QString("ab") + QChar(0) + "cd");
-        QCOMPARE(s->row(0), "####.");
+        QCOMPARE(s->row(0), "abcd");
     }
 
     void appendsToAnExistingFile() {
@@ -126,7 +126,7 @@ private slots:
         s->print("a");
         s->print("b");
         QCOMPARE(log.take(), QStringList{"Log file isn't open"});
-        QCOMPARE(s->row(0), "#####");
+        QCOMPARE(s->row(0), "12345");
         QVERIFY(QDir().mkpath(sub));
         s->print("c");
         QCOMPARE(logged(), QByteArray("c"));

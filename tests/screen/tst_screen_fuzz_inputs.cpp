@@ -1,5 +1,5 @@
-// Replays the screen fuzzer's seed corpus and every input it once failed on.
-#include "ScreenProbe.h"
+// Replays the screen fuzzer's seed corpus and every input it once failed on,
+// against the terminal model alone; a broken rule aborts.
 #include "fuzz/ScreenFuzzer.h"
 
 #include <QDir>
@@ -10,11 +10,6 @@ class ScreenFuzzInputsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        useDefaultOptions();
-        setOption("max-screen-log-size", 30ul); // as the fuzz target runs
-    }
-
     void replay_data() {
         QTest::addColumn<QString>("file");
         for (const char* folder : {"corpus/screen", "regressions/screen"}) {
@@ -28,9 +23,9 @@ private slots:
         QFile input(file);
         QVERIFY(input.open(QIODevice::ReadOnly));
         const QByteArray bytes = input.readAll();
-        LogCapture log;
-        ScreenFuzzer::run(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                          size_t(bytes.size()));
+        QCOMPARE(ScreenFuzzer::run(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                   size_t(bytes.size())),
+                 0);
     }
 };
 

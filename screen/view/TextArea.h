@@ -1,0 +1,108 @@
+#pragma once
+
+#include "screen/OutputLog.h"
+#include "screen/model/Terminal.h"
+#include "screen/model/TerminalHost.h"
+
+#include <QElapsedTimer>
+#include <QFont>
+#include <QFrame>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+
+class RowPainter;
+struct winsize;
+
+// The terminal's view: a widget that shows the terminal model (the live
+// screen, or a part of the scrollback when scrolled back), the cursor and the
+// multi-press suggestion, and keeps the output log.
+//
+// Threads: the model is read and written on the GUI thread only. The child's
+// output reaches it from the listener thread through a queued call (the
+// window's slotReadData), so nothing here takes a lock; painting reads the
+// model directly. Output marks rows damaged; at most once per frame the
+// damaged rows are repainted from the cells.
+class TextArea : public QFrame, private TerminalHost {
+    Q_OBJECT
+
+public:
+    explicit TextArea(QWidget* parent, const char* name = nullptr);
+    ~TextArea() override;
+
+    // The window's own text (an exit status, a file shown).
+    void print(const QString& text);
+    // The child's output as it came: UTF-8 bytes, split anywhere.
+    void printOutput(const QByteArray& bytes);
+    // Recomputes the screen from the widget's size and emits consoleResized().
+    void doResize();
+    void getSize(winsize* ws);
+    // The pixel size of a content area that holds exactly that many cells.
+    QSize sizeForCells(int columns, int rows) const;
+    QSize cellSize() const { return cell; }
+    // Moves the view by delta lines (positive: towards newer lines), bounded
+    // by the oldest stored line and the live screen.
+    void scrollDelta(int delta);
+    // A page is one row less than the screen.
+    void scrollDeltaPages(int pages);
+    void scrollHome();
+    // How many lines the view is scrolled back from the live screen.
+    int scrollBack() const { return viewBack; }
+    // Shows c in the cursor's cell; a null character removes the suggestion.
+    void showSuggestedChar(QChar c);
+
+    const Terminal& terminal() const { return *model; }
+
+signals:
+    void consoleResized();
+    // Bytes for the child: the terminal's answers to queries.
+    void answerReady(const QByteArray& bytes);
+    void titleSet(const QString& title);
+    void clipboardWriteRequested(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // TerminalHost
+    void answer(std::string_view bytes) override;
+    void titleChanged(const std::string& title) override;
+    void diagnostic(std::string_view line) override;
+    void clipboardWrite(const std::string& text) override;
+
+    void feed(const QByteArray& bytes);
+    void flushDiagnostics();
+    void scheduleFrame();
+    void frame();
+    void repaintAll();
+    // The line shown in a row of the view, from the scrollback or the screen.
+    const Line& viewLine(int row, Line& storage) const;
+
+    QFont font;
+    QSize cell{1, 1};
+    int ascent = 0;
+    QChar cursorChar;
+    QChar suggestedChar;
+    QColor suggestionColor;
+    QColor marginColor;
+    std::unique_ptr<Terminal> model;
+    std::unique_ptr<RowPainter> rowPainter;
+    OutputLog outputLog;
+    bool logging = false;
+    std::string diagnostics;
+    int viewBack = 0;
+    // What the last frame showed, to know which rows the next one repaints.
+    uint64_t shownScrolls = 0;
+    Terminal::Cursor shownCursor;
+    int shownHistory = 0;
+    bool everythingDamaged = true;
+    QElapsedTimer frameClock;
+    QElapsedTimer holdClock;
+    QTimer frameTimer;
+    // The shortest time between two frames.
+    static constexpr int frameIntervalMs = 16;
+    // How long synchronized output may hold frames back.
+    static constexpr int maxHoldMs = 200;
+};
