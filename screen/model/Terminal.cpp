@@ -499,10 +499,14 @@ void Terminal::resize(int columns, int newRows) {
     lines = mode.alternateScreen ? &altLines : &mainLines;
     top = 0;
     bottom = height - 1;
+    // A pending wrap stands for the column after the last one: on a wider
+    // screen the cursor goes there, so the next character does not overwrite.
+    if (wrapPending && cx < width - 1) {
+        ++cx;
+        wrapPending = false;
+    }
     cx = std::clamp(cx, 0, width - 1);
     cy = std::clamp(cy, 0, height - 1);
-    if (wrapPending && cx != width - 1)
-        wrapPending = false;
     for (SavedCursor* saved : {&savedMain, &savedAlt}) {
         saved->x = std::clamp(saved->x, 0, width - 1);
         saved->y = std::clamp(saved->y, 0, height - 1);

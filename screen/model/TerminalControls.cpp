@@ -209,8 +209,8 @@ void Terminal::csiPlain(const VtSequence& s) {
         wrapPending = false;
         markDirty(cy);
         break;
-    case 'S': // SU — scroll up
-        scrollRows(top, n, false);
+    case 'S': // SU — scroll up: from the top of the screen, into the scrollback
+        scrollUp(n);
         break;
     case 'T': // SD — scroll down (with five parameters: mouse tracking, not supported)
         if (s.count <= 1)
