@@ -41,6 +41,24 @@ void Line::put(int column, char32_t ch, const Pen& pen, int cellsWide) {
         cells[size_t(column + 1)] = {U' ', pen.fg, pen.bg, uint16_t(attrs | WideTail)};
 }
 
+void Line::putRun(int column, const char32_t* text, int n, const Pen& pen) {
+    const int end = column + n;
+    splitWideAt(column, pen);
+    if (cells[size_t(end - 1)].attrs & Wide && end < width())
+        cells[size_t(end)] = Cell::erased(pen);
+    if (!joined.empty())
+        dropMarks(column, end);
+    Cell* cell = cells.data() + column;
+    for (int i = 0; i < n; ++i)
+        cell[i] = {text[i], pen.fg, pen.bg, pen.attrs};
+}
+
+void Line::clear(const Pen& pen) {
+    std::fill(cells.begin(), cells.end(), Cell::erased(pen));
+    joined.clear();
+    wrapped = false;
+}
+
 void Line::insertCells(int column, int n, const Pen& pen) {
     if (column < 0 || column >= width() || n <= 0)
         return;

@@ -30,6 +30,10 @@ public:
     // Writes a character one or two cells wide; halves of wide characters it
     // overwrites are blanked.
     void put(int column, char32_t ch, const Pen& pen, int cellsWide);
+    // Writes n characters one cell wide each (printable ASCII), all with one pen.
+    void putRun(int column, const char32_t* text, int n, const Pen& pen);
+    // Makes the line blank again, as erasing with that pen leaves it.
+    void clear(const Pen& pen);
     // Inserts n erased cells at column, the cells pushed past the end are lost.
     void insertCells(int column, int n, const Pen& pen);
     // Deletes n cells at column; erased cells come in at the end.

@@ -4,11 +4,17 @@
 #include "screen/model/Line.h"
 #include "screen/parser/Utf8Decoder.h"
 
+#include <algorithm>
+
 StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
     int end = line.width();
-    while (end > 0 && line[end - 1].isDefaultBlank() && line.marksAt(end - 1).empty())
+    const bool marks = !line.marks().empty();
+    while (end > 0 && line[end - 1].isDefaultBlank() && (!marks || line.marksAt(end - 1).empty()))
         --end;
     Pen current;
+    // Built in a buffer kept between calls, then copied once at its size.
+    static thread_local std::string text;
+    text.clear();
     for (int column = 0; column < end; ++column) {
         const Cell& cell = line[column];
         if (cell.attrs & WideTail)
@@ -17,11 +23,15 @@ StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
             current = cell.pen();
             runs.push_back({column, current});
         }
-        Utf8Decoder::append(utf8, cell.ch);
-        if (!line.marks().empty())
+        if (cell.ch < 0x80)
+            text += char(cell.ch);
+        else
+            Utf8Decoder::append(text, cell.ch);
+        if (marks)
             for (const char32_t mark : line.marksAt(column))
-                Utf8Decoder::append(utf8, mark);
+                Utf8Decoder::append(text, mark);
     }
+    utf8.assign(text);
 }
 
 // The widths are those the characters were printed with, so the cells come

@@ -28,13 +28,6 @@ void Terminal::feed(const char* bytes, size_t size) {
     parser.feed(bytes, size);
 }
 
-Line Terminal::blankLine() const {
-    Line line(width);
-    if (pen.bg != Color())
-        line.fill(Cell::erased(pen));
-    return line;
-}
-
 void Terminal::markDirty(int row) {
     damage[size_t(row)] = 1;
     damaged = true;
@@ -89,8 +82,27 @@ std::string Terminal::screenText() const {
 // Printing.
 
 void Terminal::print(const char32_t* text, int length) {
-    for (int i = 0; i < length; ++i)
-        printChar(text[i]);
+    for (int i = 0; i < length;) {
+        // Plain ASCII that fits on the cursor's line is written in one go.
+        if (text[i] < 0x7f && !wrapPending && !graphics[shift] && !mode.insert) {
+            int n = 0;
+            const int room = width - cx;
+            while (n < room && i + n < length && text[i + n] < 0x7f)
+                ++n;
+            current().putRun(cx, text + i, n, pen);
+            markDirty(cy);
+            lastPrinted = text[i + n - 1];
+            i += n;
+            if (cx + n >= width) {
+                cx = width - 1;
+                wrapPending = mode.autoWrap;
+            } else {
+                cx += n;
+            }
+            continue;
+        }
+        printChar(text[i++]);
+    }
 }
 
 void Terminal::printChar(char32_t ch) {
@@ -251,7 +263,7 @@ void Terminal::scrollRows(int first, int n, bool keep) {
             history.push((*lines)[size_t(first + i)], height, settings.maxLogLines);
     std::rotate(lines->begin() + first, lines->begin() + first + n, lines->begin() + bottom + 1);
     for (int row = bottom - n + 1; row <= bottom; ++row)
-        (*lines)[size_t(row)] = blankLine();
+        (*lines)[size_t(row)].clear(pen);
     ++scrollCount;
     for (int row = first; row <= bottom; ++row)
         markDirty(row);
@@ -268,7 +280,7 @@ void Terminal::scrollRowsDown(int first, int n) {
     std::rotate(lines->begin() + first, lines->begin() + bottom + 1 - n,
                 lines->begin() + bottom + 1);
     for (int row = first; row < first + n; ++row)
-        (*lines)[size_t(row)] = blankLine();
+        (*lines)[size_t(row)].clear(pen);
     ++scrollCount;
     for (int row = first; row <= bottom; ++row)
         markDirty(row);
@@ -296,7 +308,7 @@ void Terminal::deleteLines(int n) {
 
 void Terminal::eraseLines(int from, int to) {
     for (int row = std::max(0, from); row <= std::min(to, height - 1); ++row) {
-        (*lines)[size_t(row)] = blankLine();
+        (*lines)[size_t(row)].clear(pen);
         markDirty(row);
     }
 }

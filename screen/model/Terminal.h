@@ -138,7 +138,6 @@ private:
     void markDirty(int row);
     void markAllDirty();
     Line& current() { return (*lines)[size_t(cy)]; }
-    Line blankLine() const;
     bool cursorInRegion() const { return cy >= top && cy <= bottom; }
 
     TerminalSettings settings;
