@@ -208,8 +208,9 @@ void Terminal::backspace() {
         --cx;
 }
 
+// A pending wrap stays (it is only ever pending at the last column, where a
+// tab does not move), as in xterm: the next character goes to the next line.
 void Terminal::tab(int count) {
-    wrapPending = false;
     while (count-- > 0 && cx < width - 1) {
         do
             ++cx;
