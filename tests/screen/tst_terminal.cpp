@@ -39,6 +39,12 @@ class TerminalTest : public QObject {
         probe.feed(input);
         QCOMPARE(probe.cells(), cells);
         QCOMPARE(probe.cursor(), cursor);
+        // The same bytes one at a time, as a slow child writes them.
+        TerminalProbe slow(size.width(), size.height());
+        for (const char byte : unescape(input))
+            slow.feedRaw(QByteArray(1, byte));
+        QCOMPARE(slow.cells(), cells);
+        QCOMPARE(slow.cursor(), cursor);
     }
 
 private slots:
@@ -56,6 +62,7 @@ private slots:
         row("LF on the last row scrolls", s, R"(a\r\nb\r\nc\r\nd)", "b...../c...../d.....", {1, 2});
         row("HT to the last column on a narrow screen", s, R"(\tx)", ".....x/....../......",
             {5, 0});
+        row("HT with a wrap pending keeps it", s, R"(abcdef\tx)", "abcdef/x...../......", {1, 1});
         row("NUL does nothing", s, R"(a\x00b)", "ab..../....../......", {2, 0});
         row("IND moves down", s, R"(a\eDb)", "a...../.b..../......", {2, 1});
         row("NEL moves to the next line's start", s, R"(a\eEb)", "a...../b...../......", {1, 1});
