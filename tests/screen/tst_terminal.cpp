@@ -69,6 +69,8 @@ private slots:
         row("RI moves up", s, R"(\n\eMx)", "x...../....../......", {1, 0});
         row("RI on the first row scrolls down", s, R"(a\eMb)", ".b..../a...../......", {2, 0});
         row("DECSC and DECRC", s, R"(ab\e7\nxy\e8z)", "abz.../..xy../......", {3, 0});
+        row("DECRC restores a pending wrap", s, R"(abcdef\e7\e[2;1H\e8x)", "abcdef/x...../......",
+            {1, 1});
         row("DECRC without DECSC goes home", s, R"(ab\e8z)", "zb..../....../......", {1, 0});
         row("RIS clears the screen", s, R"(ab\ecx)", "x...../....../......", {1, 0});
         row("DECALN fills with E", s, R"(ab\e#8)", "EEEEEE/EEEEEE/EEEEEE", {0, 0});
@@ -426,6 +428,9 @@ private slots:
         row("ENQ is not logged", R"(\x05)", true, {});
         row("supported sequences are not logged", R"(\e[2J\e[H\e[31;1m\e[?25l\e[4h\e[?1049h\e(0)",
             true, {});
+        row("unknown ESC", R"(\eZ)", true, {"Unsupported control sequence: ESC Z"});
+        row("unknown strings are consumed silently", R"(\e]777;notify;x\a\eP1;2|junk\e\\\e_x\e\\)",
+            true, {});
         row("nothing with trace off", R"(\e[5y\x01\e[?9999h)", false, {});
     }
     void diagnostics() {
@@ -473,6 +478,15 @@ private slots:
         QCOMPARE(probe.term.rowText(0), std::string("a\u4e2de\u0301"));
         QCOMPARE(probe.term.rowText(1), std::string());
         QCOMPARE(probe.term.screenText(), std::string("a\u4e2de\u0301\n\n  x\n"));
+    }
+
+    // Counts far past the screen are bounded, not carried out one by one.
+    void hugeCounts() {
+        TerminalProbe probe(6, 3);
+        probe.feed(R"(x\e[65535b\e[65535@\e[65535P\e[65535L\e[65535M\e[65535X)");
+        probe.feed(R"(\e[65535S\e[65535T\e[65535I\e[65535Z\e[65535;65535H)");
+        QCOMPARE(probe.cursor(), QPoint(5, 2));
+        QCOMPARE(probe.cells(), "....../....../......");
     }
 
     void pendingWrapIsReported() {
