@@ -2,6 +2,8 @@
 // model, judged by what xterm does with the same bytes.
 #include "TerminalProbe.h"
 
+#include "screen/model/CharWidth.h"
+
 #include <QTest>
 
 Q_DECLARE_METATYPE(TerminalSettings)
@@ -291,9 +293,39 @@ private slots:
         row("more of the set", s, R"(\e(0`afgn~)", "◆▒°±┼·..", {6, 0});
         row("SO invokes G1, SI G0", s, R"(\e)0q\x0eq\x0fq)", "q─q.....", {3, 0});
         row("DECSC saves the character set", s, R"(\e(0\e7\e(B\e8q)", "─.......", {1, 0});
+        row("the whole set", QSize(32, 1), R"(\e(0_`abcdefghijklmnopqrstuvwxyz{|}~)",
+            "\u00a0◆▒␉␌␍␊°±␤␋┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│≤≥π≠£·", {31, 0});
         row("REP repeats the drawn character", s, R"(\e(0q\e[2b)", "───.....", {3, 0});
     }
     void decGraphics() { checkScreen(); }
+
+    void charWidth_data() {
+        QTest::addColumn<uint>("ch");
+        QTest::addColumn<int>("width");
+        QTest::newRow("ASCII") << uint('a') << 1;
+        QTest::newRow("Latin-1") << 0xe9u << 1;
+        QTest::newRow("no-break space") << 0xa0u << 1;
+        QTest::newRow("a C1 control") << 0x85u << 0;
+        QTest::newRow("combining acute") << 0x301u << 0;
+        QTest::newRow("enclosing circle") << 0x20ddu << 0;
+        QTest::newRow("zero-width space") << 0x200bu << 0;
+        QTest::newRow("zero-width joiner") << 0x200du << 0;
+        QTest::newRow("variation selector") << 0xfe0fu << 0;
+        QTest::newRow("Hangul medial vowel") << 0x1161u << 0;
+        QTest::newRow("Hangul syllable") << 0xac00u << 2;
+        QTest::newRow("CJK") << 0x4e2du << 2;
+        QTest::newRow("ideographic space") << 0x3000u << 2;
+        QTest::newRow("fullwidth A") << 0xff21u << 2;
+        QTest::newRow("halfwidth katakana") << 0xff76u << 1;
+        QTest::newRow("emoji") << 0x1f600u << 2;
+        QTest::newRow("box drawing") << 0x2500u << 1;
+        QTest::newRow("replacement character") << 0xfffdu << 1;
+    }
+    void charWidth() {
+        QFETCH(uint, ch);
+        QFETCH(int, width);
+        QCOMPARE(CharWidth::of(char32_t(ch)), width);
+    }
 
     void modes_data() {
         QTest::addColumn<QByteArray>("input");
