@@ -266,6 +266,12 @@ private slots:
             "x...../......", {1, 0});
         row("a wide character over two halves", s, R"(a\xe4\xb8\xad\xe4\xb8\xad\e[3G\xe6\x96\x87)",
             "a.文_../......", {4, 0});
+        row("a run of text over wide characters", s, "\u4e2d\u4e2d\u4e2d\x1b[1;2Hxyz",
+            ".xyz中_/......", {4, 0});
+        row("a run of text over the first half of one", s, "\u4e2d\u4e2d\u4e2d\x1b[1;2Hxyzw",
+            ".xyzw./......", {5, 0});
+        row("text over a combining mark drops the mark", s, "ae\u0301\x1b[1;1Hxy", "xy..../......",
+            {2, 0});
         row("at the last column it wraps", s, "abcde\u4e2d", "abcde./中_....", {2, 1});
         row("exactly filling the line", s, "abcd\u4e2dx", "abcd中_/x.....", {1, 1});
         row("ECH of a half erases both", s, R"(\xe4\xb8\xad\xe4\xb8\xad\e[1;2H\e[X)",
