@@ -76,6 +76,7 @@ private slots:
         row("DECRC without DECSC goes home", s, R"(ab\e8z)", "zb..../....../......", {1, 0});
         row("RIS clears the screen", s, R"(ab\ecx)", "x...../....../......", {1, 0});
         row("DECALN fills with E", s, R"(ab\e#8)", "EEEEEE/EEEEEE/EEEEEE", {0, 0});
+        row("ESC % G is consumed", s, R"(\e%Gx)", "x...../....../......", {1, 0});
         row("an unknown ESC is consumed", s, R"(\eZx)", "x...../....../......", {1, 0});
         row("DECKPAM and DECKPNM are consumed", s, R"(\e=\e>x)", "x...../....../......", {1, 0});
     }
@@ -168,6 +169,10 @@ private slots:
         row("IRM inserts", s, R"(abcd\e[1G\e[4hXY)", "XYabcd/....../....../......", {2, 0});
         row("IRM pushes text off the end", s, R"(abcdef\e[1G\e[4hX)", "Xabcde/....../....../......",
             {1, 0});
+        row("IRM with a wide character", s, "ab\x1b[1G\x1b[4h\u4e2d",
+            "中_ab../....../....../......", {2, 0});
+        row("ICH pushing half a wide character off the end", s, "abcd\u4e2d\x1b[1G\x1b[@",
+            ".abcd./....../....../......", {0, 0});
         row("IRM reset replaces", s, R"(abcd\e[1G\e[4h\e[4lX)", "Xbcd../....../....../......",
             {1, 0});
     }
@@ -238,6 +243,25 @@ private slots:
         row("CBT stops at column 0", s, R"(\e[5G\e[9Zx)", "x...................", {1, 0});
     }
     void tabs() { checkScreen(); }
+
+    void tabSize_data() {
+        QTest::addColumn<int>("tabSize");
+        QTest::addColumn<QString>("cells");
+        QTest::newRow("4") << 4 << "....x...x.";
+        QTest::newRow("3") << 3 << "...x..x...";
+        QTest::newRow("1") << 1 << ".x.x......";
+        QTest::newRow("0 counts as 1") << 0 << ".x.x......";
+        QTest::newRow("negative counts as 1") << -8 << ".x.x......";
+    }
+    void tabSize() {
+        QFETCH(int, tabSize);
+        QFETCH(QString, cells);
+        TerminalSettings settings;
+        settings.tabSize = tabSize;
+        TerminalProbe probe(10, 1, settings);
+        probe.feed(R"(\tx\tx)");
+        QCOMPARE(probe.cells(), cells);
+    }
 
     void wrap_data() {
         addColumns();
