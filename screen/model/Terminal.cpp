@@ -144,9 +144,10 @@ void Terminal::printChar(char32_t ch) {
 }
 
 // A combining mark or other zero-width character joins the cell before the
-// cursor (the cursor's own cell while a wrap is pending).
+// cursor (the cursor's own cell while a wrap is pending, or at the last
+// column without autowrap, where the characters printed last stay).
 void Terminal::joinMark(char32_t ch) {
-    int column = wrapPending ? cx : cx - 1;
+    int column = wrapPending || (!mode.autoWrap && cx == width - 1) ? cx : cx - 1;
     if (column < 0)
         return;
     Line& row = current();
