@@ -54,7 +54,7 @@ private slots:
         const QStringList failures = failuresIn(log.take());
         QCOMPARE(failures.size(), 1);
         QVERIFY2(failures[0].startsWith("Log file isn't written: "), qPrintable(failures[0]));
-        QCOMPARE(s->row(s->cursor.y), "##...");
+        QCOMPARE(s->row(s->terminal().cursor().y), "bc");
     }
 
     // A file system of 64 KiB: the log fills it, a failure is reported, space
@@ -91,7 +91,7 @@ private slots:
         for (int i = 0; i < 30; ++i)
             s->print(block);
         QCOMPARE(failuresIn(log.take()).size(), 1);
-        QCOMPARE(s->row(s->cursor.y).left(1), "#");
+        QCOMPARE(s->row(s->terminal().cursor().y).left(1), "a");
     }
 };
 

@@ -61,7 +61,8 @@ private slots:
             entries << left->text(left->idAt(i));
         QCOMPARE(entries,
                  QStringList({"Send string...", "Send character...", "Send hex character...",
-                              "Keys", "Scroll", "Full screen", "Hide", "Quit", "View Conf..."}));
+                              "Keys", "Scroll", "Save screen...", "Full screen", "Hide", "Quit",
+                              "View Conf..."}));
     }
 };
 
