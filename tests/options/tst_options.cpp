@@ -389,8 +389,8 @@ private slots:
             << "the required argument for option '--hold' is missing";
         QTest::newRow("ambiguous abbreviation")
             << "" << QStringList{"--s=1"}
-            << "option '--s=1' is ambiguous and matches '--shell', '--show-status', and "
-               "'--suggestion-color'";
+            << "option '--s=1' is ambiguous and matches '--shell', '--show-status', "
+               "'--size', and '--suggestion-color'";
     }
     void errors() {
         QFETCH(QString, mainConf);
