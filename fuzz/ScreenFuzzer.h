@@ -3,13 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 
-// Plays arbitrary bytes against a small screen: the first byte chooses
-// tab-size and cr-cr-clears-line, most other bytes are output, run
-// through the UTF-8 decoder into print(), and some of them are commands that
-// resize the widget, scroll, page, go home, suggest a character or paint a
-// frame. After each step the screen's invariants are checked; a broken one
-// aborts. QApplication and the options must exist.
+// Plays arbitrary bytes against the terminal model, without any widget. The
+// first byte chooses the settings (tab size, the CR-CR rule, tracing,
+// clipboard writes, a small log bound); the other bytes are the child's
+// output, fed in pieces, except that 0xff starts a command: resize (1 to 300
+// columns, 1 to 100 rows), a hostile string carrying a marker, a read-out of
+// the screen and the scrollback, or a frame (the damage taken). After every
+// step the model's invariants are checked, and every answer, title and
+// diagnostic line as it comes; a broken rule aborts.
 class ScreenFuzzer {
 public:
-    static void run(const uint8_t* data, size_t size);
+    static int run(const uint8_t* data, size_t size);
 };

@@ -3,9 +3,11 @@
 # UndefinedBehaviorSanitizer, and runs them all at once for the given time.
 #   fuzz/run_all.sh [SECONDS [TARGET...]]     (default 60 s, every target)
 # The tree is $VELMORA_FUZZ_TREE (default build-fuzz/). New inputs go to
-# TREE/corpus/TARGET (seeded from fuzz/corpus/TARGET), each target's output
-# to TREE/TARGET.log, a failing input to TREE/artifacts/TARGET-*. Keep such
-# an input in fuzz/regressions/TARGET/: the replay tests run it.
+# TREE/corpus/TARGET (seeded from fuzz/corpus/TARGET and fuzz/regressions/TARGET,
+# which every run replays first), each target's output to TREE/TARGET.log, a
+# failing input to TREE/artifacts/TARGET-*. Keep such an input in
+# fuzz/regressions/TARGET/: the replay tests run it too (screen_diff has none,
+# libvterm being linked into its fuzz target alone).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -27,7 +29,7 @@ mkdir -p "$dir/artifacts"
 # The longest input of each target; the screen's as run_screen_fuzz.sh has it.
 max_len() {
     case $1 in
-    screen | options) echo 4096 ;;
+    screen | screen_diff | options) echo 4096 ;;
     *) echo 2048 ;;
     esac
 }
@@ -35,9 +37,11 @@ max_len() {
 pids=()
 for t in "${targets[@]}"; do
     mkdir -p "$dir/corpus/$t"
+    seeds=("$root/fuzz/corpus/$t")
+    [ ! -d "$root/fuzz/regressions/$t" ] || seeds+=("$root/fuzz/regressions/$t")
     "$dir/bin/fuzz_$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout=20 \
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$dir/artifacts/$t-" \
-        "$dir/corpus/$t" "$root/fuzz/corpus/$t" </dev/null >"$dir/$t.log" 2>&1 &
+        "$dir/corpus/$t" "${seeds[@]}" </dev/null >"$dir/$t.log" 2>&1 &
     pids+=($!)
 done
 
