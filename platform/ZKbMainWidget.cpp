@@ -14,13 +14,35 @@ ZKbMainWidget::ZKbMainWidget(QWidget* parent, const char* name, Qt::WindowFlags 
     qApp->installEventFilter(this);
 }
 
+ZKbMainWidget::~ZKbMainWidget() = default;
+
 bool ZKbMainWidget::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this)
-        return false; // menus and dialogs are windows of their own
-    dispatchKey(static_cast<QKeyEvent*>(event));
+    if (!widget)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (widget->window() != this)
+        return keepHeldKey(key); // menus and dialogs are windows of their own
+    dispatchKey(key);
+    return true;
+}
+
+// A key pressed here stays this window's while it is held, also when its
+// binding opens a dialog that takes the keyboard: its repeats do not type
+// into the dialog, and its release comes here, after the press's handler.
+bool ZKbMainWidget::keepHeldKey(QKeyEvent* event) {
+    if (heldKey == 0 || event->key() != heldKey)
+        return false;
+    event->accept();
+    if (event->type() != QEvent::KeyRelease || event->isAutoRepeat())
+        return true;
+    heldKey = 0;
+    if (pressesBeingHandled > 0)
+        pendingRelease.reset(static_cast<QKeyEvent*>(event->clone()));
+    else
+        dispatchKey(event);
     return true;
 }
 
@@ -39,9 +61,19 @@ void ZKbMainWidget::dispatchKey(QKeyEvent* event) {
         event->setAccepted(event->type() == QEvent::KeyRelease && event->isAutoRepeat());
         return;
     }
-    if (phone->type() == QEvent::KeyPress)
+    if (phone->type() == QEvent::KeyPress) {
+        heldKey = event->key();
+        ++pressesBeingHandled;
         keyPressEvent(phone.get());
-    else
+        --pressesBeingHandled;
+    } else {
+        if (!event->isAutoRepeat())
+            heldKey = 0;
         keyReleaseEvent(phone.get());
+    }
     event->setAccepted(phone->isAccepted());
+    if (pressesBeingHandled == 0 && pendingRelease) {
+        const std::unique_ptr<QKeyEvent> release = std::move(pendingRelease);
+        dispatchKey(release.get());
+    }
 }

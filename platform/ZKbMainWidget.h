@@ -2,21 +2,31 @@
 
 #include "platform/ZMainWidget.h"
 
-class QKeyEvent;
+#include <QKeyEvent>
+
+#include <memory>
 
 // A main window that takes every key typed into it, whichever of its child
 // widgets has the focus, and hands it to keyPressEvent/keyReleaseEvent as the
 // phone did: with 16-bit key codes, a held key as repeated presses and one
 // final release. The soft keys' own keys open their menus and go no further.
+// A key held down here stays this window's until it is released, even when a
+// dialog opens meanwhile.
 class ZKbMainWidget : public ZMainWidget {
     Q_OBJECT
 public:
     explicit ZKbMainWidget(QWidget* parent = nullptr, const char* name = nullptr,
                            Qt::WindowFlags flags = {});
+    ~ZKbMainWidget() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void dispatchKey(QKeyEvent* event);
+    bool keepHeldKey(QKeyEvent* event);
+
+    int heldKey = 0; // the Qt code of the key pressed here and not yet released
+    int pressesBeingHandled = 0;
+    std::unique_ptr<QKeyEvent> pendingRelease;
 };

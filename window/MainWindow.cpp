@@ -267,6 +267,9 @@ void MainWindow::slotRaise() {
     logInfo << "slotRaise() is activated; trying to unhide" << std::endl;
     printMessage("Now will unhide", "INFO");
     show();
+    // Shown again, the window takes the keyboard back from the closed dialog.
+    raise();
+    activateWindow();
 }
 
 void MainWindow::slotQCopReceived(const QByteArray& msg, const QByteArray&) {

@@ -10,15 +10,24 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 // A window like the program's: it records the key events that reach its handlers.
 class RecordingWindow : public ZKbMainWidget {
 public:
     QStringList keys; // "p:0x1004", "r:0x31", ...
+    // Runs inside the handling of a press, as a binding that opens a dialog does.
+    std::function<void()> duringPress;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override { record("p", event); }
+    void keyPressEvent(QKeyEvent* event) override {
+        record("p", event);
+        if (duringPress)
+            std::exchange(duringPress, nullptr)();
+    }
     void keyReleaseEvent(QKeyEvent* event) override { record("r", event); }
 
 private:
@@ -28,9 +37,16 @@ private:
     }
 };
 
-void sendKey(QWidget* receiver, QEvent::Type type, int key, bool autoRepeat = false) {
-    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+void sendKey(QWidget* receiver, QEvent::Type type, int key, bool autoRepeat = false,
+             const QString& text = QString()) {
+    QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
     QApplication::sendEvent(receiver, &event);
+}
+
+// A held L as X11 delivers it with detectable auto-repeat: presses, one release.
+void holdL(QWidget* receiver, int repeats) {
+    for (int i = 0; i < repeats; ++i)
+        sendKey(receiver, QEvent::KeyPress, Qt::Key_L, false, "l");
 }
 
 } // namespace
@@ -221,6 +237,49 @@ private slots:
         QTest::keyClick(menus[1], Qt::Key_F2); // the right soft key cancels
         QTRY_VERIFY(!menus[1]->isVisible());
         QVERIFY(window->keys.isEmpty());
+    }
+
+    // A key held in the window while another window (a dialog its binding
+    // opened) has the keyboard: the repeats do not type there, the release
+    // comes to the window after the press's handler, and the key is free again.
+    void heldKeyStaysTheWindowsWhileADialogIsOpen_data() {
+        QTest::addColumn<bool>("releasedInTheDialog");
+        QTest::newRow("released in the dialog") << true;
+        QTest::newRow("released after the dialog") << false;
+    }
+    void heldKeyStaysTheWindowsWhileADialogIsOpen() {
+        QFETCH(bool, releasedInTheDialog);
+        QLineEdit dialog;
+        window->duringPress = [&] {
+            dialog.show();
+            holdL(&dialog, 5);
+            if (releasedInTheDialog)
+                sendKey(&dialog, QEvent::KeyRelease, Qt::Key_L, false, "l");
+            window->keys << "press handled";
+        };
+        sendKey(content, QEvent::KeyPress, Qt::Key_L, false, "l");
+        QCOMPARE(dialog.text(), QString());
+        if (!releasedInTheDialog)
+            sendKey(&dialog, QEvent::KeyRelease, Qt::Key_L, false, "l");
+        QCOMPARE(window->keys, QStringList({"p:0x4c", "press handled", "r:0x4c"}));
+        QCOMPARE(content->text(), QString());
+        // A new press in the dialog is the dialog's.
+        holdL(&dialog, 1);
+        sendKey(&dialog, QEvent::KeyRelease, Qt::Key_L, false, "l");
+        QCOMPARE(dialog.text(), QString("l"));
+        QCOMPARE(window->keys.size(), 3);
+    }
+
+    // Other keys typed into the dialog meanwhile are the dialog's.
+    void otherKeysReachTheDialog() {
+        QLineEdit dialog;
+        window->duringPress = [&] {
+            dialog.show();
+            sendKey(&dialog, QEvent::KeyPress, Qt::Key_O, false, "o");
+            sendKey(&dialog, QEvent::KeyRelease, Qt::Key_O, false, "o");
+        };
+        sendKey(content, QEvent::KeyPress, Qt::Key_L, false, "l");
+        QCOMPARE(dialog.text(), QString("o"));
     }
 
     // Without a soft-key bar F1 is an ordinary key of the program.

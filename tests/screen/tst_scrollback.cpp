@@ -266,6 +266,19 @@ private slots:
         QCOMPARE(probe.cells(), "abcdefx./........");
     }
 
+    // A resize between two reads leaves a sequence or a character in the
+    // middle untouched.
+    void resizeInsideASequence() {
+        TerminalProbe probe(6, 4);
+        probe.feedRaw("\x1b[3");
+        probe.term.resize(8, 3);
+        probe.feedRaw("1mx\xe4\xb8");
+        probe.term.resize(10, 2);
+        probe.feedRaw("\xad");
+        QCOMPARE(probe.row(0), "x中_.......");
+        QCOMPARE(probe.term.cell(0, 0).fg, Color::indexed(1));
+    }
+
     void newColumnsHaveTabStops() {
         TerminalProbe probe(6, 1);
         probe.term.resize(20, 1);
