@@ -100,6 +100,7 @@ private slots:
         row(R"(\e[31m\e[53m)", "fg=i1 bg=default ");
         row(R"(\e[31m\e7\e[32;1m\e8)", "fg=i1 bg=default ");
         row(R"(\e[31;1m\ec)", "fg=default bg=default ");
+        row(R"(\e[31;1m\e[!p)", "fg=default bg=default ");
     }
     void pen() {
         QFETCH(QByteArray, input);

@@ -237,6 +237,7 @@ private slots:
         row("TBC 0 clears the stop at the cursor", s, R"(\e[9G\e[g\e[1G\tx)",
             "................x...", {17, 0});
         row("TBC 3 clears every stop", s, R"(\e[3g\tx)", "...................x", {19, 0});
+        row("RIS restores the stops", s, R"(\e[3g\ec\tx)", "........x...........", {9, 0});
         row("CHT", s, R"(\e[2Ix)", "................x...", {17, 0});
         row("CBT", s, R"(\e[20G\e[Zx)", "................x...", {17, 0});
         row("CBT 2", s, R"(\e[20G\e[2Zx)", "........x...........", {9, 0});
@@ -387,6 +388,10 @@ private slots:
         row(R"(\e[?1006h)", "mouseSgr", true);
         row(R"(\e[?1;25;2004h)", "bracketedPaste", true);
         row(R"(\e[?6;7;2004h\ec)", "bracketedPaste", false);
+        row(R"(\e[4h\e[!p)", "insert", false);
+        row(R"(\e[?6h\e[!p)", "origin", false);
+        row(R"(\e[?25l\e[!p)", "cursorVisible", true);
+        row(R"(\e[?1h\e[!p)", "cursorKeysApplication", false);
     }
     void modes() {
         QFETCH(QByteArray, input);
