@@ -7,6 +7,7 @@
 #include "child/QAppExec.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <benchmark/benchmark.h>
 #include <pty.h>
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
-#include <semaphore>
 #include <string>
 #include <vector>
 
@@ -58,21 +58,24 @@ void plainForkptyRead(benchmark::State& state) {
 void appExecDrain(benchmark::State& state) {
     for (auto _ : state) {
         QAppExec exec("head", writer);
-        long long got = 0; // listener thread only, until the semaphore hands it over
-        std::binary_semaphore ended{0};
-        QObject::connect(
-            &exec, &QAppExec::readyRead, &exec,
-            [&] {
-                QByteArray block;
-                exec.takeOutput(block);
-                got += block.size();
-            },
-            Qt::DirectConnection);
-        QObject::connect(
-            &exec, &QAppExec::stopped, &exec, [&] { ended.release(); }, Qt::DirectConnection);
+        long long got = 0;
+        bool ended = false;
+        QEventLoop loop; // the output is announced on this thread
+        const auto take = [&] {
+            QByteArray block;
+            exec.takeOutput(block);
+            got += block.size();
+        };
+        QObject::connect(&exec, &QAppExec::readyRead, &exec, take);
+        QObject::connect(&exec, &QAppExec::stopped, &exec, [&] {
+            take();
+            ended = true;
+            loop.quit();
+        });
         exec.setSize(&screen);
         exec.start();
-        ended.acquire();
+        if (!ended)
+            loop.exec();
         if (got != total)
             state.SkipWithError("the child's output is incomplete");
     }

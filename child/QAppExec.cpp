@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <system_error>
 #include <vector>
 
@@ -92,6 +94,10 @@ QAppExec::QAppExec(const QString& command, char* const* argv, QObject* parent, c
     for (char* const* arg = argv; arg && *arg; ++arg)
         args.append(QByteArray(*arg));
     runtimeCheck(pipe2(reapNotify, O_CLOEXEC | O_NONBLOCK) == 0, "pipe fail");
+    ownerWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    runtimeCheck(ownerWake >= 0, "eventfd fail");
+    ownerWakeNotifier = std::make_unique<QSocketNotifier>(ownerWake, QSocketNotifier::Read);
+    connect(ownerWakeNotifier.get(), &QSocketNotifier::activated, this, &QAppExec::deliver);
 
     bool registered = false;
     for (std::atomic<QAppExec*>& slot : watchers) {
@@ -102,6 +108,8 @@ QAppExec::QAppExec(const QString& command, char* const* argv, QObject* parent, c
         }
     }
     if (!registered) {
+        ownerWakeNotifier.reset();
+        close(ownerWake);
         close(reapNotify[0]);
         close(reapNotify[1]);
         logicCheck(false, "too many child process objects");
@@ -126,6 +134,8 @@ QAppExec::~QAppExec() {
     while (handlersRunning != 0)
         pause100us();
     closeMaster();
+    ownerWakeNotifier.reset();
+    close(ownerWake);
     close(reapNotify[0]);
     close(reapNotify[1]);
 }
@@ -171,7 +181,7 @@ void QAppExec::start() {
     closeMaster();
     status = -127;
     reaped = false;
-    dropInput(); // meant for an earlier child
+    clearInput(); // meant for an earlier child
 
     // Everything the child uses is made here: after fork it may not allocate.
     const QByteArray file = command.toLatin1();
@@ -290,15 +300,60 @@ void QAppExec::closeMaster() {
 
 void QAppExec::stop() {
     const pid_t id = childPid.exchange(0);
-    if (id <= 0)
+    if (id <= 0) {
+        // The listener may have ended the run a moment ago: its announcement
+        // is made here, once, rather than after this caller moved on.
+        listener->waitForEnd();
+        announce();
         return;
+    }
     listener->stop();
     {
-        QMutexLocker lock(&outputMutex);
-        roomForOutput.wakeAll(); // a last read waiting for room gives up
+        std::lock_guard lock(outputMutex);
+        roomForOutput.notify_all(); // a last read waiting for room gives up
     }
     endChild(id);
     emit stopped();
+}
+
+// The listener's stop(): the child side of the terminal is gone.
+void QAppExec::endRun() {
+    const pid_t id = childPid.exchange(0);
+    if (id <= 0)
+        return;
+    listener->stop();
+    endChild(id);
+    endToAnnounce = true;
+    tellOwner();
+}
+
+// Listener thread: there is something for deliver() to announce.
+void QAppExec::tellOwner() {
+    const std::uint64_t one = 1;
+    // Fails only when the counter is already high: the wake is pending anyway.
+    [[maybe_unused]] ssize_t n = write(ownerWake, &one, sizeof one);
+}
+
+// Owner's thread: the listener has something to announce.
+void QAppExec::deliver() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] ssize_t n = read(ownerWake, &count, sizeof count);
+    announce();
+}
+
+// Announces what the listener handed over, output first. The end is looked
+// at first: every output read before it is then in the queue.
+void QAppExec::announce() {
+    const bool ended = endToAnnounce.exchange(false);
+    bool outputWaits = false;
+    {
+        std::lock_guard lock(outputMutex);
+        outputWaits = std::exchange(outputToAnnounce, false);
+    }
+    if (outputWaits)
+        emit readyRead();
+    if (ended)
+        emit stopped();
 }
 
 // Ends the child and waits until it is reaped, here or by the SIGCHLD handler.
@@ -341,11 +396,12 @@ void QAppExec::endChild(pid_t id) {
 bool QAppExec::takeOutput(QByteArray& out) {
     bool resume = false;
     {
-        QMutexLocker lock(&outputMutex);
+        std::lock_guard lock(outputMutex);
         out = std::exchange(output, QByteArray());
+        outputToAnnounce = false; // taken before it was announced: nothing to announce
         resume = std::exchange(readingPaused, false);
         if (resume)
-            roomForOutput.wakeAll();
+            roomForOutput.notify_all();
     }
     if (resume)
         listener->wake();
@@ -353,7 +409,7 @@ bool QAppExec::takeOutput(QByteArray& out) {
 }
 
 qsizetype QAppExec::queuedOutput() const {
-    QMutexLocker lock(&outputMutex);
+    std::lock_guard lock(outputMutex);
     return output.size();
 }
 
@@ -364,7 +420,7 @@ void QAppExec::writeBlock(const QByteArray& data) {
     if (queuedInput() == 0) {
         from = writeNow(data.constData(), data.size());
         if (from < 0)
-            return dropInput();
+            return clearInput();
     }
     const qsizetype rest = data.size() - from;
     const qsizetype room = inputBound - queuedInput();
@@ -399,19 +455,18 @@ void QAppExec::flushInput() {
     const qsizetype n =
         running() ? writeNow(pendingInput.constData() + pendingFrom, queuedInput()) : -1;
     if (n < 0)
-        return dropInput();
+        return clearInput();
     pendingFrom += n;
-    if (queuedInput() == 0) {
-        dropInput();
-        return;
-    }
+    if (queuedInput() == 0)
+        return clearInput();
     if (pendingFrom >= pendingInput.size() / 2) {
         pendingInput.remove(0, pendingFrom);
         pendingFrom = 0;
     }
 }
 
-void QAppExec::dropInput() {
+// Forgets the queued input; input is taken again.
+void QAppExec::clearInput() {
     pendingInput = QByteArray();
     pendingFrom = 0;
     droppingInput = false;
@@ -442,18 +497,18 @@ void QAppExec::fdIsReady(int fd) {
         }
         if (reaped && running()) {
             drainAfterChildEnd();
-            stop();
+            endRun();
         }
         return;
     }
     if (readOnce() < 0)
-        stop(); // end of file or an error: the child side of the terminal is closed
+        endRun(); // end of file or an error: the child side of the terminal is closed
 }
 
 bool QAppExec::wantsToRead(int fd) {
     if (fd != masterFd)
         return true;
-    QMutexLocker lock(&outputMutex);
+    std::lock_guard lock(outputMutex);
     readingPaused = output.size() >= outputBound;
     return !readingPaused;
 }
@@ -471,22 +526,23 @@ qsizetype QAppExec::readOnce() {
         return -1;
     bool announce = false;
     {
-        QMutexLocker lock(&outputMutex);
-        announce = output.isEmpty();
+        std::lock_guard lock(outputMutex);
+        announce = output.isEmpty(); // only takeOutput() empties it, and it clears the flag
+        outputToAnnounce = outputToAnnounce || announce;
         output.append(block, n);
     }
     if (announce)
-        emit readyRead();
+        tellOwner();
     return n;
 }
 
 // Waits a little while the output queue is full: true when there is room.
 bool QAppExec::waitForRoom() {
-    QMutexLocker lock(&outputMutex);
+    std::unique_lock lock(outputMutex);
     if (output.size() < outputBound)
         return true;
     readingPaused = true;
-    roomForOutput.wait(&outputMutex, int(drainQuiet.count()));
+    roomForOutput.wait_for(lock, drainQuiet);
     return output.size() < outputBound;
 }
 

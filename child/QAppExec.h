@@ -4,15 +4,15 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
 #include <QString>
-#include <QWaitCondition>
 
 #include <sys/ioctl.h>
 #include <sys/types.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -22,12 +22,15 @@ class QSocketNotifier;
 // One program run as a child process on a new pseudo-terminal.
 //
 // Output: the listener thread only reads the child's output, in reads of at
-// most 4096 bytes, into a queue, and announces with readyRead() that the
-// queue is no longer empty: one announcement until the queue has been taken
-// again. takeOutput() hands over everything queued at once. The queue holds at
-// most about outputBound bytes: past that the listener stops reading the
-// terminal until output is taken, so a child that writes faster than the
-// screen shows waits in its write, and a flood cannot grow memory.
+// most 4096 bytes, into a queue, and tells the owner's thread through an
+// eventfd when the queue stops being empty; there readyRead() announces it,
+// once until the queue has been taken again. takeOutput() hands over
+// everything queued at once. The queue holds at most about outputBound bytes:
+// past that the listener stops reading the terminal until output is taken, so
+// a child that writes faster than the screen shows waits in its write, and a
+// flood cannot grow memory. The listener never posts Qt events: what it hands
+// over goes through the queue's mutex and the eventfd, which a thread checker
+// sees as well as the kernel does.
 //
 // Input: writeBlock() writes what the terminal takes at once, without
 // waiting, and queues the rest in order (at most inputBound bytes). A socket
@@ -38,10 +41,10 @@ class QSocketNotifier;
 // The end of a run is announced once with stopped(), after the last output
 // was queued.
 //
-// Threads: the owner's (GUI) thread constructs, calls start(), setSize(),
-// writeBlock(), the environment setters, and destroys; connect readyRead()
-// and stopped() to it with a queued connection. takeOutput(), queuedOutput(),
-// stop(), running(), childPid and status may be used from any thread.
+// Threads: the owner's (GUI) thread constructs, calls start(), stop(),
+// setSize(), writeBlock(), the environment setters, and destroys; readyRead()
+// and stopped() are emitted there. takeOutput(), queuedOutput(), running(),
+// childPid and status may be used from any thread.
 class QAppExec : public QFdManager {
     Q_OBJECT
 public:
@@ -60,7 +63,8 @@ public:
     void start();
 
     // Ends the run: the child gets SIGTERM, then SIGKILL after a short grace
-    // period, until it is reaped. Emits stopped() when a run was going.
+    // period, until it is reaped. Emits stopped() when a run was going, also
+    // when the child has just ended and that end has not been announced yet.
     void stop();
 
     bool running() const { return childPid != 0; }
@@ -102,6 +106,10 @@ private:
     static void record(pid_t pid, int waitStatus);
 
     void failStart(const char* what);
+    void endRun();
+    void tellOwner();
+    void deliver();
+    void announce();
     QList<QByteArray> childEnvironment() const;
     void closeMaster();
     qsizetype readOnce();
@@ -110,7 +118,7 @@ private:
     void endChild(pid_t id);
     qsizetype writeNow(const char* data, qsizetype size);
     void flushInput();
-    void dropInput();
+    void clearInput();
 
     QString command;
     QList<QByteArray> args;
@@ -122,10 +130,16 @@ private:
     winsize winSize{};
 
     // The output road: filled by the listener, taken by the owner.
-    mutable QMutex outputMutex;
+    mutable std::mutex outputMutex;
     QByteArray output;
-    bool readingPaused = false; // the listener left the terminal unread: no room
-    QWaitCondition roomForOutput;
+    bool readingPaused = false;    // the listener left the terminal unread: no room
+    bool outputToAnnounce = false; // the queue stopped being empty since the last announcement
+    std::condition_variable roomForOutput;
+    // Written by the listener when there is something to announce; watched on
+    // the owner's thread.
+    int ownerWake = -1;
+    std::unique_ptr<QSocketNotifier> ownerWakeNotifier;
+    std::atomic<bool> endToAnnounce = false;
 
     // The input road, owner's thread only: pendingInput from pendingFrom on
     // is still to be written.

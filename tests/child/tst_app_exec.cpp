@@ -36,8 +36,8 @@ private:
     std::vector<char*> pointers;
 };
 
-// One child and what it reported, taken on this thread as the window takes
-// it: queued from the listener, the last output before the end.
+// One child and what it reported, taken as the window takes it: through
+// queued connections, the last output before the end.
 class Child {
 public:
     Child(const QString& command, char* const* argv) : exec(command, argv) {

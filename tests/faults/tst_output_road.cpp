@@ -80,6 +80,21 @@ private slots:
         QCOMPARE(logged, text);
     }
 
+    // More output than the child's queue holds, from a child that ends as
+    // soon as it has written it: all of it is shown, in order, the status
+    // after it.
+    void allOutputBeforeTheStatus() {
+        QuietLog quiet;
+        WindowSession session({"--hold=1", "-e", "seq", "1", "250000"},
+                              WindowSession::ChildFromOptions);
+        QTRY_VERIFY_WITH_TIMEOUT(logBytes(session).contains("\nEXITED"), 60000);
+        QByteArray expected;
+        for (int i = 1; i <= 250000; ++i)
+            expected += QByteArray::number(i) + "\r\n";
+        QVERIFY(expected.size() > QAppExec::outputBound);
+        QVERIFY(logBytes(session) == expected + "\nEXITED with success");
+    }
+
     // Bytes that are no UTF-8 become the replacement character; the log is
     // written up to a NUL in each text, and the output after it goes on.
     void invalidBytesAndNul() {
