@@ -19,17 +19,23 @@ void Line::erase(int from, int to, const Pen& pen) {
         return;
     splitWideAt(from, pen);
     splitWideAt(to, pen);
+    if (pen.bg != Color())
+        touch(to + 1);
+    else if (from >= used)
+        return;
     std::fill(cells.begin() + from, cells.begin() + to, Cell::erased(pen));
     dropMarks(from, to);
 }
 
 void Line::fill(const Cell& cell) {
     std::fill(cells.begin(), cells.end(), cell);
+    used = cell.isDefaultBlank() ? 0 : width();
     joined.clear();
 }
 
 void Line::put(int column, char32_t ch, const Pen& pen, int cellsWide) {
     const int end = std::min(column + cellsWide, width());
+    touch(end + 1);
     splitWideAt(column, pen);
     if (cells[size_t(end - 1)].attrs & Wide && end < width())
         cells[size_t(end)] = Cell::erased(pen);
@@ -43,6 +49,7 @@ void Line::put(int column, char32_t ch, const Pen& pen, int cellsWide) {
 
 void Line::putRun(int column, const char32_t* text, int n, const Pen& pen) {
     const int end = column + n;
+    touch(end + 1);
     splitWideAt(column, pen);
     if (cells[size_t(end - 1)].attrs & Wide && end < width())
         cells[size_t(end)] = Cell::erased(pen);
@@ -54,7 +61,9 @@ void Line::putRun(int column, const char32_t* text, int n, const Pen& pen) {
 }
 
 void Line::clear(const Pen& pen) {
-    std::fill(cells.begin(), cells.end(), Cell::erased(pen));
+    const bool blank = pen.bg == Color();
+    std::fill(cells.begin(), blank ? cells.begin() + used : cells.end(), Cell::erased(pen));
+    used = blank ? 0 : width();
     joined.clear();
     wrapped = false;
 }
@@ -63,6 +72,7 @@ void Line::insertCells(int column, int n, const Pen& pen) {
     if (column < 0 || column >= width() || n <= 0)
         return;
     n = std::min(n, width() - column);
+    touch(width());
     splitWideAt(column, pen);
     dropMarks(width() - n, width());
     std::move_backward(cells.begin() + column, cells.end() - n, cells.end());
@@ -77,6 +87,7 @@ void Line::deleteCells(int column, int n, const Pen& pen) {
     if (column < 0 || column >= width() || n <= 0)
         return;
     n = std::min(n, width() - column);
+    touch(width());
     splitWideAt(column, pen);
     splitWideAt(column + n, pen);
     dropMarks(column, column + n);
@@ -86,17 +97,20 @@ void Line::deleteCells(int column, int n, const Pen& pen) {
 }
 
 void Line::resize(int width) {
+    used = std::min(used, width);
     if (width < this->width()) {
         dropMarks(width, this->width());
         cells.resize(size_t(width));
         if (width > 0 && (cells.back().attrs & Wide))
             cells.back() = Cell::erased(Pen());
+        used = std::min(used, width);
     } else {
         cells.resize(size_t(width));
     }
 }
 
 void Line::addMark(int column, char32_t ch) {
+    touch(column + 1);
     // A cell keeps a handful of marks; more are dropped rather than grow without end.
     constexpr int maxMarksPerCell = 8;
     if (std::count_if(joined.begin(), joined.end(),

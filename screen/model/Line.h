@@ -2,6 +2,7 @@
 
 #include "screen/model/Cell.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,16 @@ public:
     explicit Line(int width) : cells(size_t(width)) {}
 
     int width() const { return int(cells.size()); }
-    Cell& operator[](int column) { return cells[size_t(column)]; }
+    // Writing a cell through here counts it as used.
+    Cell& operator[](int column) {
+        touch(column + 1);
+        return cells[size_t(column)];
+    }
     const Cell& operator[](int column) const { return cells[size_t(column)]; }
     const std::vector<Mark>& marks() const { return joined; }
+    // Cells from here to the end are default blanks: what a line of short
+    // text costs to store or compare does not depend on the screen's width.
+    int extent() const { return used; }
 
     // Blanks columns [from, to) with what erasing leaves; the halves of a wide
     // character cut by either edge are blanked too.
@@ -51,6 +59,9 @@ private:
     // A wide character whose other half lies outside [from, to) loses it.
     void splitWideAt(int column, const Pen& pen);
 
+    void touch(int end) { used = std::max(used, std::min(end, width())); }
+
     std::vector<Cell> cells;
     std::vector<Mark> joined;
+    int used = 0;
 };

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
-    int end = line.width();
+    int end = line.extent();
     const bool marks = !line.marks().empty();
     while (end > 0 && line[end - 1].isDefaultBlank() && (!marks || line.marksAt(end - 1).empty()))
         --end;
