@@ -92,6 +92,8 @@ void Terminal::print(const char32_t* text, int length) {
             current().putRun(cx, text + i, n, pen);
             markDirty(cy);
             lastPrinted = text[i + n - 1];
+            lastX = cx + n - 1;
+            lastY = cy;
             i += n;
             if (cx + n >= width) {
                 cx = width - 1;
@@ -135,6 +137,8 @@ void Terminal::printChar(char32_t ch) {
     row.put(cx, ch, pen, cells);
     markDirty(cy);
     lastPrinted = ch;
+    lastX = cx;
+    lastY = cy;
     if (cx + cells >= width) {
         cx = width - 1;
         wrapPending = mode.autoWrap;
@@ -144,10 +148,11 @@ void Terminal::printChar(char32_t ch) {
 }
 
 // A combining mark or other zero-width character joins the cell before the
-// cursor (the cursor's own cell while a wrap is pending, or at the last
-// column without autowrap, where the characters printed last stay).
+// cursor (the cursor's own cell while a wrap is pending, or when a character
+// was just printed there in the last column without autowrap).
 void Terminal::joinMark(char32_t ch) {
-    int column = wrapPending || (!mode.autoWrap && cx == width - 1) ? cx : cx - 1;
+    const bool stayed = !mode.autoWrap && cx == width - 1 && cx == lastX && cy == lastY;
+    int column = wrapPending || stayed ? cx : cx - 1;
     if (column < 0)
         return;
     Line& row = current();

@@ -164,6 +164,10 @@ private:
     TerminalModes mode;
     std::string windowTitle;
     char32_t lastPrinted = 0;
+    // The cell it went to: a combining mark joins it there when the cursor
+    // could not move on (the last column without autowrap).
+    int lastX = -1;
+    int lastY = -1;
     std::vector<uint8_t> damage;
     bool damaged = true;
     uint64_t scrollCount = 0;
