@@ -267,10 +267,10 @@ void Terminal::scrollRows(int first, int n, bool keep) {
         return;
     if (keep)
         for (int i = 0; i < n; ++i)
-            history.push((*lines)[size_t(first + i)], height, settings.maxLogLines);
-    std::rotate(lines->begin() + first, lines->begin() + first + n, lines->begin() + bottom + 1);
+            history.push((*lines)[first + i], height, settings.maxLogLines);
+    lines->rotateUp(first, bottom, n);
     for (int row = bottom - n + 1; row <= bottom; ++row)
-        (*lines)[size_t(row)].clear(pen);
+        (*lines)[row].clear(pen);
     ++scrollCount;
     for (int row = first; row <= bottom; ++row)
         markDirty(row);
@@ -284,10 +284,9 @@ void Terminal::scrollRowsDown(int first, int n) {
     n = std::min(n, bottom - first + 1);
     if (n <= 0)
         return;
-    std::rotate(lines->begin() + first, lines->begin() + bottom + 1 - n,
-                lines->begin() + bottom + 1);
+    lines->rotateDown(first, bottom, n);
     for (int row = first; row < first + n; ++row)
-        (*lines)[size_t(row)].clear(pen);
+        (*lines)[row].clear(pen);
     ++scrollCount;
     for (int row = first; row <= bottom; ++row)
         markDirty(row);
@@ -315,7 +314,7 @@ void Terminal::deleteLines(int n) {
 
 void Terminal::eraseLines(int from, int to) {
     for (int row = std::max(0, from); row <= std::min(to, height - 1); ++row) {
-        (*lines)[size_t(row)].clear(pen);
+        (*lines)[row].clear(pen);
         markDirty(row);
     }
 }
@@ -416,7 +415,7 @@ void Terminal::alignmentTest() {
     top = 0;
     bottom = height - 1;
     mode.origin = false;
-    for (Line& row : *lines)
+    for (Line& row : lines->unrolled())
         row.fill({U'E', Color(), Color(), 0});
     moveTo(0, 0);
     markAllDirty();
@@ -444,9 +443,9 @@ void Terminal::fullReset() {
     softReset();
     for (size_t x = 0; x < tabStops.size(); ++x)
         tabStops[x] = x % size_t(settings.tabSize) == 0;
-    for (Line& row : mainLines)
+    for (Line& row : mainLines.unrolled())
         row = Line(width);
-    for (Line& row : altLines)
+    for (Line& row : altLines.unrolled())
         row = Line(width);
     moveTo(0, 0);
     lastPrinted = 0;
@@ -458,11 +457,13 @@ void Terminal::fullReset() {
 void Terminal::resize(int columns, int newRows) {
     columns = std::max(1, columns);
     newRows = std::max(1, newRows);
-    const int oldRows = int(mainLines.size());
+    std::vector<Line>& mainRows = mainLines.unrolled();
+    std::vector<Line>& altRows = altLines.unrolled();
+    const int oldRows = int(mainRows.size());
     if (columns != width || oldRows == 0) {
-        for (Line& row : mainLines)
+        for (Line& row : mainRows)
             row.resize(columns);
-        for (Line& row : altLines)
+        for (Line& row : altRows)
             row.resize(columns);
         tabStops.resize(size_t(columns));
         for (size_t x = size_t(std::min(width, columns)); x < tabStops.size(); ++x)
@@ -478,36 +479,36 @@ void Terminal::resize(int columns, int newRows) {
         // Blank rows below the cursor go first, then rows above it scroll
         // into the scrollback.
         int excess = oldRows - newRows;
-        while (excess > 0 && int(mainLines.size()) - 1 > mainCursor &&
-               StoredLine(mainLines.back()).text().empty()) {
-            mainLines.pop_back();
+        while (excess > 0 && int(mainRows.size()) - 1 > mainCursor &&
+               StoredLine(mainRows.back()).text().empty()) {
+            mainRows.pop_back();
             --excess;
         }
         const int up = std::min(excess, mainCursor);
         for (int i = 0; i < up; ++i)
-            history.push(mainLines[size_t(i)], newRows, settings.maxLogLines);
-        mainLines.erase(mainLines.begin(), mainLines.begin() + up);
+            history.push(mainRows[size_t(i)], newRows, settings.maxLogLines);
+        mainRows.erase(mainRows.begin(), mainRows.begin() + up);
         mainCursor -= up;
-        mainLines.resize(size_t(newRows), Line(width));
+        mainRows.resize(size_t(newRows), Line(width));
     } else if (newRows > oldRows) {
         // Rows come back from the scrollback above, the rest are new below.
         int pulled = 0;
         if (oldRows > 0)
             while (pulled < newRows - oldRows && history.size() > 0) {
-                mainLines.insert(mainLines.begin(), history.takeNewest().expand(width));
+                mainRows.insert(mainRows.begin(), history.takeNewest().expand(width));
                 ++pulled;
             }
         mainCursor += pulled;
-        mainLines.resize(size_t(newRows), Line(width));
+        mainRows.resize(size_t(newRows), Line(width));
     }
-    if (altLines.size() != size_t(newRows)) {
-        const int oldAlt = int(altLines.size());
+    if (altRows.size() != size_t(newRows)) {
+        const int oldAlt = int(altRows.size());
         if (mode.alternateScreen && newRows < oldAlt && cy >= newRows) {
             const int up = cy - newRows + 1;
-            altLines.erase(altLines.begin(), altLines.begin() + up);
+            altRows.erase(altRows.begin(), altRows.begin() + up);
             cy -= up;
         }
-        altLines.resize(size_t(newRows), Line(width));
+        altRows.resize(size_t(newRows), Line(width));
     }
     if (mode.alternateScreen) {
         savedMain.y = mainCursor;

@@ -2,6 +2,7 @@
 
 #include "screen/model/Line.h"
 #include "screen/model/Palette.h"
+#include "screen/model/ScreenRows.h"
 #include "screen/model/Scrollback.h"
 #include "screen/model/TerminalModes.h"
 #include "screen/model/TerminalSettings.h"
@@ -39,7 +40,7 @@ public:
     int columns() const { return width; }
     int rows() const { return height; }
     Cursor cursor() const { return {cx, cy, wrapPending}; }
-    const Line& line(int row) const { return (*lines)[size_t(row)]; }
+    const Line& line(int row) const { return (*lines)[row]; }
     const Cell& cell(int column, int row) const { return line(row)[column]; }
     const TerminalModes& modes() const { return mode; }
     const Palette& palette() const { return colors; }
@@ -137,7 +138,7 @@ private:
 
     void markDirty(int row);
     void markAllDirty();
-    Line& current() { return (*lines)[size_t(cy)]; }
+    Line& current() { return (*lines)[cy]; }
     bool cursorInRegion() const { return cy >= top && cy <= bottom; }
 
     TerminalSettings settings;
@@ -146,9 +147,9 @@ private:
     Palette colors;
     int width = 1;
     int height = 1;
-    std::vector<Line> mainLines;
-    std::vector<Line> altLines;
-    std::vector<Line>* lines = &mainLines;
+    ScreenRows mainLines;
+    ScreenRows altLines;
+    ScreenRows* lines = &mainLines;
     Scrollback history;
     int cx = 0;
     int cy = 0;
