@@ -6,7 +6,7 @@
 #include "options/Options.h"
 #include "platform/QCopChannel.h"
 #include "platform/ZApplication.h"
-#include "screen/TextArea.h"
+#include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
 
