@@ -20,6 +20,10 @@ struct Pipe {
     }
     int reader() const { return fds[0]; }
     void put() { QCOMPARE(write(fds[1], "x", 1), 1); }
+    void hangUp() {
+        close(fds[1]);
+        fds[1] = -1;
+    }
 };
 
 // Records every dispatch. It leaves the data unread, so a descriptor stays
@@ -40,6 +44,10 @@ public:
         if (listener)
             listener->stop();
     }
+    bool wantsToRead(int) override {
+        ++wantsAsked;
+        return wanted;
+    }
     QList<int> dispatched() {
         QMutexLocker lock(&mutex);
         return calls;
@@ -48,6 +56,8 @@ public:
     QList<int> fds;
     QFdListener* listener = nullptr; // stopped from inside fdIsReady when set
     std::atomic<int> listReads = 0;
+    std::atomic<bool> wanted = true;
+    std::atomic<int> wantsAsked = 0;
 
 private:
     QMutex mutex;
@@ -116,6 +126,37 @@ private slots:
         listener.start();
         QVERIFY(listener.wait(5000));
         QCOMPARE(manager.dispatched(), QList<int>({idle.reader()}));
+    }
+
+    // A descriptor the manager does not want is left out of the wait, even
+    // when it is readable or hung up (no pass runs for it); a wake makes the
+    // listener ask again.
+    void unwantedDescriptorIsLeftOut_data() {
+        QTest::addColumn<bool>("hungUp");
+        QTest::newRow("readable") << false;
+        QTest::newRow("hung up") << true;
+    }
+    void unwantedDescriptorIsLeftOut() {
+        QFETCH(bool, hungUp);
+        Pipe pipe;
+        if (hungUp)
+            pipe.hangUp();
+        else
+            pipe.put();
+        RecordingManager manager({pipe.reader()});
+        manager.wanted = false;
+        QFdListener listener(&manager);
+        manager.listener = &listener;
+        listener.start();
+        QTRY_VERIFY(listener.isActive());
+        QTest::qWait(100);
+        QVERIFY(manager.dispatched().isEmpty());
+        QCOMPARE(manager.wantsAsked.load(), 1); // one pass, then a wait with nothing in it
+
+        manager.wanted = true;
+        listener.wake();
+        QVERIFY(listener.wait(5000));
+        QCOMPARE(manager.dispatched(), QList<int>({pipe.reader()}));
     }
 
     void secondRunReturnsAtOnce() {
