@@ -394,7 +394,8 @@ void Terminal::restoreCursor() {
     graphics[0] = saved.graphics[0];
     graphics[1] = saved.graphics[1];
     shift = saved.shift;
-    moveTo(saved.x, saved.y);
+    // In origin mode the cursor stays within the margins set since the save.
+    moveTo(saved.x, mode.origin ? std::clamp(saved.y, top, bottom) : saved.y);
     wrapPending = saved.pendingWrap && cx == width - 1;
 }
 
