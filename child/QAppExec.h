@@ -28,9 +28,9 @@ class QSocketNotifier;
 // everything queued at once. The queue holds at most about outputBound bytes:
 // past that the listener stops reading the terminal until output is taken, so
 // a child that writes faster than the screen shows waits in its write, and a
-// flood cannot grow memory. The listener never posts Qt events: what it hands
-// over goes through the queue's mutex and the eventfd, which a thread checker
-// sees as well as the kernel does.
+// flood cannot grow memory. The listener never posts Qt events: Qt hands them
+// between threads through locks a thread checker cannot see, where the
+// queue's mutex and the eventfd order everything in its sight.
 //
 // Input: writeBlock() writes what the terminal takes at once, without
 // waiting, and queues the rest in order (at most inputBound bytes). A socket
