@@ -7,7 +7,7 @@
 //
 // Workloads (about 4 MB each, made here, the same on every run):
 //   dense    lines of 79 printable ASCII characters
-//   seq      the lines of `seq 1 N`, short lines that scroll
+//   seq      the lines of `seq 1 N` (CR LF), short lines that scroll
 //   color    words in SGR colours, with resets, CR, EL and TAB
 //   utf8     lines mixing ASCII, Latin-1/Cyrillic (2 bytes) and CJK (3 bytes)
 //   region   lines scrolling inside a scroll region with a fixed status line
@@ -70,7 +70,7 @@ std::string denseWorkload(const char* lineEnd) {
 std::string seqWorkload() {
     std::string out;
     for (int i = 1; out.size() < workloadBytes; ++i)
-        out += std::to_string(i) + "\n";
+        out += std::to_string(i) + "\r\n"; // as the terminal driver delivers it
     return out;
 }
 

@@ -55,9 +55,15 @@ void Line::putRun(int column, const char32_t* text, int n, const Pen& pen) {
         cells[size_t(end)] = Cell::erased(pen);
     if (!joined.empty())
         dropMarks(column, end);
+    // Field by field: a whole Cell built and copied costs a store-forwarding
+    // stall per character.
     Cell* cell = cells.data() + column;
-    for (int i = 0; i < n; ++i)
-        cell[i] = {text[i], pen.fg, pen.bg, pen.attrs};
+    for (int i = 0; i < n; ++i) {
+        cell[i].ch = text[i];
+        cell[i].fg = pen.fg;
+        cell[i].bg = pen.bg;
+        cell[i].attrs = pen.attrs;
+    }
 }
 
 void Line::clear(const Pen& pen) {

@@ -13,25 +13,34 @@ StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
         --end;
     Pen current;
     // Built in a buffer kept between calls, then copied once at its size.
-    static thread_local std::string text;
-    text.clear();
+    static thread_local std::string buffer;
+    std::string& text = buffer;
+    text.resize(size_t(end) * 4);
+    char* out = text.data();
     for (int column = 0; column < end; ++column) {
         const Cell& cell = line[column];
         if (cell.attrs & WideTail)
             continue;
-        if (cell.pen() != current) {
+        if (cell.fg != current.fg || cell.bg != current.bg ||
+            (cell.attrs & renditionMask) != current.attrs) {
             current = cell.pen();
             runs.push_back({column, current});
         }
-        if (cell.ch < 0x80)
-            text += char(cell.ch);
-        else
-            Utf8Decoder::append(text, cell.ch);
+        if (cell.ch < 0x80 && !marks) {
+            *out++ = char(cell.ch);
+            continue;
+        }
+        std::string character;
+        Utf8Decoder::append(character, cell.ch);
         if (marks)
             for (const char32_t mark : line.marksAt(column))
-                Utf8Decoder::append(text, mark);
+                Utf8Decoder::append(character, mark);
+        const size_t used = size_t(out - text.data());
+        text.resize(std::max(text.size(), used + character.size() + size_t(end - column) * 4));
+        out = text.data() + used;
+        out = std::copy(character.begin(), character.end(), out);
     }
-    utf8.assign(text);
+    utf8.assign(text.data(), size_t(out - text.data()));
 }
 
 // The widths are those the characters were printed with, so the cells come
