@@ -7,6 +7,11 @@ build=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The source passes tic's checks without a word.
+source=$(dirname "$0")/../../etc/terminfo/velmora.ti
+checked=$(tic -c -x "$source" 2>&1)
+[ -z "$checked" ] || { echo "tic -c: $checked"; exit 1; }
+
 # Installs of one build tree write its install manifest: one at a time.
 flock "$build/install.lock" cmake --install "$build" --prefix "$work/tree" >/dev/null
 terminfo=$work/tree/share/terminfo
