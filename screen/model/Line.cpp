@@ -19,9 +19,10 @@ void Line::erase(int from, int to, const Pen& pen) {
         return;
     splitWideAt(from, pen);
     splitWideAt(to, pen);
-    if (pen.bg != Color())
+    if (pen.bg != Color()) {
         touch(to + 1);
-    else if (from >= used)
+        plainText = false;
+    } else if (from >= used)
         return;
     std::fill(cells.begin() + from, cells.begin() + to, Cell::erased(pen));
     dropMarks(from, to);
@@ -30,12 +31,14 @@ void Line::erase(int from, int to, const Pen& pen) {
 void Line::fill(const Cell& cell) {
     std::fill(cells.begin(), cells.end(), cell);
     used = cell.isDefaultBlank() ? 0 : width();
+    plainText = cell.ch < 0x80 && cell.pen() == Pen() && !(cell.attrs & (Wide | WideTail));
     joined.clear();
 }
 
 void Line::put(int column, char32_t ch, const Pen& pen, int cellsWide) {
     const int end = std::min(column + cellsWide, width());
     touch(end + 1);
+    plainText = plainText && ch < 0x80 && cellsWide == 1 && pen == Pen();
     splitWideAt(column, pen);
     if (cells[size_t(end - 1)].attrs & Wide && end < width())
         cells[size_t(end)] = Cell::erased(pen);
@@ -47,9 +50,10 @@ void Line::put(int column, char32_t ch, const Pen& pen, int cellsWide) {
         cells[size_t(column + 1)] = {U' ', pen.fg, pen.bg, uint16_t(attrs | WideTail)};
 }
 
-void Line::putRun(int column, const char32_t* text, int n, const Pen& pen) {
+template <class Char> void Line::putChars(int column, const Char* text, int n, const Pen& pen) {
     const int end = column + n;
     touch(end + 1);
+    plainText = plainText && pen == Pen();
     splitWideAt(column, pen);
     if (cells[size_t(end - 1)].attrs & Wide && end < width())
         cells[size_t(end)] = Cell::erased(pen);
@@ -59,17 +63,26 @@ void Line::putRun(int column, const char32_t* text, int n, const Pen& pen) {
     // stall per character.
     Cell* cell = cells.data() + column;
     for (int i = 0; i < n; ++i) {
-        cell[i].ch = text[i];
+        cell[i].ch = char32_t(text[i]);
         cell[i].fg = pen.fg;
         cell[i].bg = pen.bg;
         cell[i].attrs = pen.attrs;
     }
 }
 
+void Line::putRun(int column, const char32_t* text, int n, const Pen& pen) {
+    putChars(column, text, n, pen);
+}
+
+void Line::putRun(int column, const char* text, int n, const Pen& pen) {
+    putChars(column, reinterpret_cast<const unsigned char*>(text), n, pen);
+}
+
 void Line::clear(const Pen& pen) {
     const bool blank = pen.bg == Color();
     std::fill(cells.begin(), blank ? cells.begin() + used : cells.end(), Cell::erased(pen));
     used = blank ? 0 : width();
+    plainText = blank;
     joined.clear();
     wrapped = false;
 }
@@ -79,6 +92,7 @@ void Line::insertCells(int column, int n, const Pen& pen) {
         return;
     n = std::min(n, width() - column);
     touch(width());
+    plainText = plainText && pen.bg == Color();
     splitWideAt(column, pen);
     dropMarks(width() - n, width());
     std::move_backward(cells.begin() + column, cells.end() - n, cells.end());
@@ -94,6 +108,7 @@ void Line::deleteCells(int column, int n, const Pen& pen) {
         return;
     n = std::min(n, width() - column);
     touch(width());
+    plainText = plainText && pen.bg == Color();
     splitWideAt(column, pen);
     splitWideAt(column + n, pen);
     dropMarks(column, column + n);
@@ -117,6 +132,7 @@ void Line::resize(int width) {
 
 void Line::addMark(int column, char32_t ch) {
     touch(column + 1);
+    plainText = false;
     // A cell keeps a handful of marks; more are dropped rather than grow without end.
     constexpr int maxMarksPerCell = 8;
     if (std::count_if(joined.begin(), joined.end(),

@@ -20,9 +20,10 @@ public:
     explicit Line(int width) : cells(size_t(width)) {}
 
     int width() const { return int(cells.size()); }
-    // Writing a cell through here counts it as used.
+    // Writing a cell through here counts it as used, and as not plain.
     Cell& operator[](int column) {
         touch(column + 1);
+        plainText = false;
         return cells[size_t(column)];
     }
     const Cell& operator[](int column) const { return cells[size_t(column)]; }
@@ -30,6 +31,9 @@ public:
     // Cells from here to the end are default blanks: what a line of short
     // text costs to store or compare does not depend on the screen's width.
     int extent() const { return used; }
+    // All its cells are ASCII in the default pen, one cell each, with no
+    // marks: it can be stored as its bytes.
+    bool plain() const { return plainText; }
 
     // Blanks columns [from, to) with what erasing leaves; the halves of a wide
     // character cut by either edge are blanked too.
@@ -40,6 +44,7 @@ public:
     void put(int column, char32_t ch, const Pen& pen, int cellsWide);
     // Writes n characters one cell wide each (printable ASCII), all with one pen.
     void putRun(int column, const char32_t* text, int n, const Pen& pen);
+    void putRun(int column, const char* text, int n, const Pen& pen);
     // Makes the line blank again, as erasing with that pen leaves it.
     void clear(const Pen& pen);
     // Inserts n erased cells at column, the cells pushed past the end are lost.
@@ -60,8 +65,10 @@ private:
     void splitWideAt(int column, const Pen& pen);
 
     void touch(int end) { used = std::max(used, std::min(end, width())); }
+    template <class Char> void putChars(int column, const Char* text, int n, const Pen& pen);
 
     std::vector<Cell> cells;
     std::vector<Mark> joined;
     int used = 0;
+    bool plainText = true;
 };

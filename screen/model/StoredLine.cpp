@@ -8,6 +8,14 @@
 
 StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
     int end = line.extent();
+    if (line.plain()) {
+        while (end > 0 && line[end - 1].ch == U' ')
+            --end;
+        utf8.resize(size_t(end));
+        for (int column = 0; column < end; ++column)
+            utf8[size_t(column)] = char(line[column].ch);
+        return;
+    }
     const bool marks = !line.marks().empty();
     while (end > 0 && line[end - 1].isDefaultBlank() && (!marks || line.marksAt(end - 1).empty()))
         --end;

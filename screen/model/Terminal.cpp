@@ -107,6 +107,26 @@ void Terminal::print(const char32_t* text, int length) {
     }
 }
 
+void Terminal::printAscii(const char* text, int length) {
+    for (int i = 0; i < length;) {
+        if (wrapPending || graphics[shift] || mode.insert) {
+            printChar(char32_t(uint8_t(text[i++])));
+            continue;
+        }
+        const int n = std::min(width - cx, length - i);
+        current().putRun(cx, text + i, n, pen);
+        markDirty(cy);
+        lastPrinted = uint8_t(text[i + n - 1]);
+        i += n;
+        if (cx + n >= width) {
+            cx = width - 1;
+            wrapPending = mode.autoWrap;
+        } else {
+            cx += n;
+        }
+    }
+}
+
 void Terminal::printChar(char32_t ch) {
     if (graphics[shift] && ch >= 0x5f && ch <= 0x7e)
         ch = decGraphics[ch - 0x5f];

@@ -77,6 +77,7 @@ private:
 
     // VtSink
     void print(const char32_t* text, int length) override;
+    void printAscii(const char* text, int length) override;
     void execute(char32_t control) override;
     void escape(const VtSequence& s) override;
     void csi(const VtSequence& s) override;

@@ -32,13 +32,9 @@ void VtParser::feed(const char* bytes, size_t size) {
             const auto* start = p;
             while (p < end && *p >= 0x20 && *p < 0x7f)
                 ++p;
-            while (start < p) {
-                const int n = int(std::min<ptrdiff_t>(p - start, textCapacity - textLength));
-                std::copy(start, start + n, text + textLength);
-                textLength += n;
-                start += n;
-                if (textLength == textCapacity)
-                    flushText();
+            if (p > start) {
+                flushText();
+                sink.printAscii(reinterpret_cast<const char*>(start), int(p - start));
             }
             if (p == end)
                 break;
@@ -183,8 +179,7 @@ void VtParser::handle(unsigned char byte) {
         if (byte == BEL) {
             endString(true);
             state = State::Ground;
-        }
-        else if (byte >= 0x20)
+        } else if (byte >= 0x20)
             stringByte(byte);
         break;
     }
