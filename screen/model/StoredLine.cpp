@@ -22,9 +22,8 @@ StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
     Pen current;
     // Built in a buffer kept between calls, then copied once at its size.
     static thread_local std::string buffer;
-    std::string& text = buffer;
-    text.resize(size_t(end) * 4);
-    char* out = text.data();
+    buffer.resize(size_t(end + int(line.marks().size())) * 4);
+    char* out = buffer.data();
     for (int column = 0; column < end; ++column) {
         const Cell& cell = line[column];
         if (cell.attrs & WideTail)
@@ -34,21 +33,13 @@ StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
             current = cell.pen();
             runs.push_back({column, current});
         }
-        if (cell.ch < 0x80 && !marks) {
-            *out++ = char(cell.ch);
-            continue;
-        }
-        std::string character;
-        Utf8Decoder::append(character, cell.ch);
+        out = Utf8Decoder::encode(cell.ch, out);
         if (marks)
-            for (const char32_t mark : line.marksAt(column))
-                Utf8Decoder::append(character, mark);
-        const size_t used = size_t(out - text.data());
-        text.resize(std::max(text.size(), used + character.size() + size_t(end - column) * 4));
-        out = text.data() + used;
-        out = std::copy(character.begin(), character.end(), out);
+            for (const Line::Mark& mark : line.marks())
+                if (mark.column == column)
+                    out = Utf8Decoder::encode(mark.ch, out);
     }
-    utf8.assign(text.data(), size_t(out - text.data()));
+    utf8.assign(buffer.data(), size_t(out - buffer.data()));
 }
 
 // The widths are those the characters were printed with, so the cells come

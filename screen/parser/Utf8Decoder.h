@@ -43,6 +43,8 @@ public:
     }
 
     static void append(std::string& out, char32_t ch);
+    // Writes ch at out (room for four bytes) and returns the end.
+    static char* encode(char32_t ch, char* out);
 
 private:
     char32_t partial = 0;

@@ -36,12 +36,35 @@ void VtParser::feed(const char* bytes, size_t size) {
                 flushText();
                 sink.printAscii(reinterpret_cast<const char*>(start), int(p - start));
             }
+            p = decodeWhole(p, end);
             if (p == end)
                 break;
         }
         handle(*p++);
     }
     flushText();
+}
+
+// Two- and three-byte characters that lie whole in the input are decoded
+// here at once; everything else goes through the decoder a byte at a time.
+const unsigned char* VtParser::decodeWhole(const unsigned char* p, const unsigned char* end) {
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead >= 0xc2 && lead <= 0xdf && end - p >= 2 && (p[1] & 0xc0) == 0x80) {
+            const char32_t ch = char32_t(lead & 0x1f) << 6 | (p[1] & 0x3f);
+            if (ch >= 0xa0) // C1 controls encoded as UTF-8 are not acted on
+                printChar(ch);
+            p += 2;
+        } else if (lead >= 0xe0 && lead <= 0xef && end - p >= 3 && (p[1] & 0xc0) == 0x80 &&
+                   (p[2] & 0xc0) == 0x80 && (lead != 0xe0 || p[1] >= 0xa0) &&
+                   (lead != 0xed || p[1] <= 0x9f)) {
+            printChar(char32_t(lead & 0x0f) << 12 | char32_t(p[1] & 0x3f) << 6 | (p[2] & 0x3f));
+            p += 3;
+        } else {
+            break;
+        }
+    }
+    return p;
 }
 
 void VtParser::reset() {

@@ -45,6 +45,7 @@ private:
     };
 
     void ground(unsigned char byte);
+    const unsigned char* decodeWhole(const unsigned char* p, const unsigned char* end);
     void printChar(char32_t ch);
     void flushText();
     void execute(unsigned char byte);
