@@ -22,6 +22,8 @@ StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
     Pen current;
     // Built in a buffer kept between calls, then copied once at its size.
     static thread_local std::string buffer;
+    static thread_local std::vector<Run> pens;
+    pens.clear();
     buffer.resize(size_t(end + int(line.marks().size())) * 4);
     char* out = buffer.data();
     for (int column = 0; column < end; ++column) {
@@ -31,7 +33,7 @@ StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
         if (cell.fg != current.fg || cell.bg != current.bg ||
             (cell.attrs & renditionMask) != current.attrs) {
             current = cell.pen();
-            runs.push_back({column, current});
+            pens.push_back({column, current});
         }
         out = Utf8Decoder::encode(cell.ch, out);
         if (marks)
@@ -40,6 +42,7 @@ StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
                     out = Utf8Decoder::encode(mark.ch, out);
     }
     utf8.assign(buffer.data(), size_t(out - buffer.data()));
+    runs.assign(pens.begin(), pens.end());
 }
 
 // The widths are those the characters were printed with, so the cells come

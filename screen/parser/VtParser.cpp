@@ -3,6 +3,7 @@
 #include "screen/parser/VtSink.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -39,6 +40,20 @@ void VtParser::feed(const char* bytes, size_t size) {
             p = decodeWhole(p, end);
             if (p == end)
                 break;
+        }
+        if (state == State::CsiEntry || state == State::CsiParam) {
+            // Parameters and the final byte of a CSI sequence, without a
+            // trip through the state machine for each byte.
+            while (p < end && ((*p >= '0' && *p <= '9') || *p == ';' || *p == ':')) {
+                paramByte(*p++);
+                state = State::CsiParam;
+            }
+            if (p == end)
+                break;
+            if (isFinal(*p)) {
+                dispatchCsi(*p++);
+                continue;
+            }
         }
         handle(*p++);
     }
@@ -278,7 +293,13 @@ void VtParser::enter(State next) {
 }
 
 void VtParser::clearSequence() {
-    sequence = VtSequence();
+    // Only what says how much of the arrays is in use: values beyond count
+    // are never read.
+    sequence.marker = 0;
+    sequence.intermediateCount = 0;
+    std::fill(std::begin(sequence.intermediates), std::end(sequence.intermediates), 0);
+    sequence.final = 0;
+    sequence.count = 0;
     tooManyIntermediates = false;
     paramStarted = false;
     paramDropped = false;
