@@ -117,6 +117,8 @@ void Terminal::printAscii(const char* text, int length) {
         current().putRun(cx, text + i, n, pen);
         markDirty(cy);
         lastPrinted = uint8_t(text[i + n - 1]);
+        lastX = cx + n - 1;
+        lastY = cy;
         i += n;
         if (cx + n >= width) {
             cx = width - 1;
