@@ -14,7 +14,7 @@
 // the UTF-8 encoding, the write and the terminal's delivery.
 #include "child/QAppExec.h"
 #include "options/Options.h"
-#include "screen/TextArea.h"
+#include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
 

@@ -3,11 +3,12 @@
 #
 # usage: bench/peers/run.sh [-r RUNS] [-o DIR] [-l SECONDS] [-n] [TERMINAL...]
 #   TERMINALs: drain velmora xterm st urxvt alacritty (the default list)
-#   -r RUNS     timed runs per cell, after one warm-up (default 5); a cell whose
+#   -r RUNS     timed runs per cell, after one warm-up (default 3); a cell whose
 #               first run took more than 30 s gets at most 3 and no warm-up
 #   -o DIR      work directory: workloads, raw results (default /tmp/velmora-peers)
 #   -l SECONDS  a run still going after this is killed and reported (default 180)
 #   -n          throughput only: no start-up, memory and scrollback figures
+#   -w LIST     workloads, blank-separated (default: all eight, workloads.pl)
 #   VELMORA     environment: the program to measure (default: the install
 #               tree build-speed-install/ beside this repository's sources)
 #
@@ -15,22 +16,28 @@
 # of "TERMINAL -e cat FILE" from start to exit, 80x24 cells, DejaVu Sans Mono
 # at about 14 px; MB/s is the file's size over it. "drain" (drain.c) reads the
 # same output from a bare pseudo-terminal: the ceiling. Also measured: start-up
-# ("-e true"), the peak RSS of the dense run, and the peak RSS after a
-# 100000-line cat with 100000 lines of scrollback. Missing peers are installed
-# with apt-get (as root). Markdown on stdout; raw data in DIR/raw.
+# ("-e true"), the peak RSS of the dense run, and the memory run: a
+# 100000-line cat with 100000 lines of scrollback, the terminal kept open; its
+# peak RSS once the output has been shown, then again after paging back
+# through all of it with the terminal's own page-up key (xdotool through
+# XTEST, one press per page, until the oldest line shows; a screenshot of the
+# end in DIR/raw). Missing peers are installed with apt-get (as root).
+# Markdown on stdout; raw data in DIR/raw.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-runs=5
+runs=3
+workloads=()
 dir=/tmp/velmora-peers
 limit=180
 extras=1
-while getopts "r:o:l:nh" option; do
+while getopts "r:o:l:w:nh" option; do
     case $option in
         r) runs=$OPTARG ;;
         o) dir=$OPTARG ;;
         l) limit=$OPTARG ;;
         n) extras=0 ;;
+        w) read -r -a workloads <<< "$OPTARG" ;;
         *) sed -n '2,/^set -u/{/^set -u/d;s/^# \{0,1\}//;p}' "$0"; exit 2 ;;
     esac
 done
@@ -38,7 +45,7 @@ shift $((OPTIND - 1))
 terminals=("$@")
 [ ${#terminals[@]} -gt 0 ] || terminals=(drain velmora xterm st urxvt alacritty)
 velmora=${VELMORA:-$repo/build-speed-install/bin/velmora}
-workloads=(dense seq color utf8)
+[ ${#workloads[@]} -gt 0 ] || workloads=(dense seq color utf8 region refresh sgr256 wide)
 sbLines=100000
 font="DejaVu Sans Mono"
 raw=$dir/raw
@@ -51,20 +58,30 @@ say() { echo "[peers] $*" >&2; }
 # the soft-key bar (30).
 declare -A line scrollback package
 line[drain]="$dir/drain @CMD@"
-line[velmora]="$velmora -geometry 720x416 --hold=0 --log=0 --face-size=10 @SB@ -e @CMD@"
+line[velmora]="$velmora -geometry 720x416 --hold=0 --log=0 --trace-screen=0 --face-size=10 @SB@ -e @CMD@"
 line[xterm]="xterm @SB@ -geometry 80x24 -fa '$font:pixelsize=14' -e @CMD@"
 line[st]="st -g 80x24 -f '$font:pixelsize=14' -e @CMD@"
 line[urxvt]="urxvt @SB@ +sb -geometry 80x24 -fn 'xft:$font:pixelsize=14' -e @CMD@"
 line[alacritty]="alacritty --config-file $dir/empty.yml @SB@ -o window.dimensions.columns=80 -o window.dimensions.lines=24 -o 'font.normal.family=\"$font\"' -o font.size=10.5 -e @CMD@"
-scrollback=([velmora]="--max-screen-log-size=$sbLines" [xterm]="-sl $sbLines" [urxvt]="-sl $sbLines"
+scrollback=([velmora]="--max-screen-log-size=$((sbLines + 1))" [xterm]="-sl $sbLines" [urxvt]="-sl $sbLines"
     [alacritty]="-o scrolling.history=$sbLines" [st]="")
+# velmora's bound counts the screen's rows too and, once reached, drops the
+# older half of the log: with 100001 it holds about 50000 of the 100000 lines
+# at the end. Its memory run is made again with a bound that keeps them all.
+fullBound="--max-screen-log-size=$((2 * sbLines))"
+# The key that scrolls back a page; velmora's is bound here, so the figure
+# does not depend on the shipped configuration. st has no scrollback.
+declare -A pageKey=([velmora]=Prior [xterm]=shift+Prior [urxvt]=shift+Prior [alacritty]=shift+Prior)
+pageBinding="--set-key.keycode-0x1016='(scroll-page -1)'"
+
 package=([xterm]=xterm [st]=stterm [urxvt]=rxvt-unicode [alacritty]=alacritty)
 declare -A binary=([st]=st [xterm]=xterm [urxvt]=urxvt [alacritty]=alacritty)
 : > "$dir/empty.yml"
 
 # Tools and peers.
 wanted=()
-for tool in Xvfb:xvfb xdpyinfo:x11-utils hyperfine:hyperfine cc:gcc perl:perl /usr/bin/time:time; do
+for tool in Xvfb:xvfb xdpyinfo:x11-utils xdotool:xdotool import:imagemagick hyperfine:hyperfine cc:gcc perl:perl \
+    /usr/bin/time:time; do
     command -v "${tool%%:*}" > /dev/null 2>&1 || wanted+=("${tool#*:}")
 done
 fc-list 2>/dev/null | grep -q "$font" || wanted+=(fonts-dejavu-core fontconfig)
@@ -79,7 +96,10 @@ if [ ${#wanted[@]} -gt 0 ]; then
         say "apt-get failed, see $raw/apt.log"
 fi
 cc -O2 -o "$dir/drain" "$here/drain.c" -lutil || exit 1
-[ -s "$dir/w/utf8.txt" ] && [ -s "$dir/w/scroll100k.txt" ] || perl "$here/workloads.pl" "$dir/w" || exit 1
+[ -s "$dir/w/wide.txt" ] && [ -s "$dir/w/scroll100k.txt" ] || perl "$here/workloads.pl" "$dir/w" || exit 1
+# The memory run's child: the file, then a marker, then it waits to be killed.
+printf '#!/bin/sh\ncat "$1"\n: > "$2"\nexec sleep 100000\n' > "$dir/cat-and-wait"
+chmod +x "$dir/cat-and-wait"
 
 # A display of our own, ended by its pid.
 display=70
@@ -117,7 +137,52 @@ measure_runs() { # COMMAND TAG RUNS WARMUP
     IFS=, read -r _ _ _ median _ _ low high < <(sed -n 2p "$raw/$2.csv")
 }
 
-declare -A secs lo hi start startLo startHi rss sbRss problem
+# CPU time (ticks) a process has used so far.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2> /dev/null; }
+# Waits until a process has used no CPU for a second (at most SECONDS).
+wait_idle() { # PID SECONDS
+    local before after quiet=0 deadline=$((SECONDS + $2))
+    before=$(cpu_ticks "$1")
+    while [ $SECONDS -lt $deadline ] && [ $quiet -lt 4 ]; do
+        sleep 0.25
+        after=$(cpu_ticks "$1")
+        [ -n "$after" ] || return 1
+        [ "$after" = "$before" ] && quiet=$((quiet + 1)) || quiet=0
+        before=$after
+    done
+    [ $quiet -ge 4 ]
+}
+peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
+# The memory run: sets catPeak, and pagedPeak where the terminal pages back (KB).
+memory_run() { # TERMINAL SCROLLBACK-OPTION
+    local t=$1 marker=$raw/$1.catdone pid window pages options=$2
+    catPeak= pagedPeak=
+    rm -f "$marker"
+    [ "$t" = velmora ] && options+=" $pageBinding"
+    sh -c "exec $(command_for "$t" "$dir/cat-and-wait $dir/w/scroll100k.txt $marker" "$options")" \
+        > /dev/null 2> "$raw/$t.memory.err" &
+    pid=$!
+    for _ in $(seq $((limit * 4))); do [ -e "$marker" ] && break; sleep 0.25; done
+    if [ -e "$marker" ] && wait_idle "$pid" 60; then
+        catPeak=$(peak_kb "$pid")
+        window=$(xdotool search --onlyvisible --pid "$pid" 2> /dev/null | head -n 1)
+        if [ -n "${pageKey[$t]:-}" ] && [ -n "$window" ]; then
+            # A page is one row less than the screen in each of them; presses
+            # beyond the oldest line change nothing.
+            pages=$((sbLines / 23 + 100))
+            xdotool windowfocus --sync "$window" key --delay 1 --repeat "$pages" "${pageKey[$t]}" \
+                > /dev/null 2>&1
+            wait_idle "$pid" "$limit" && pagedPeak=$(peak_kb "$pid")
+            import -window "$window" "$raw/$t${2//[^0-9]/}.paged.png" > /dev/null 2>&1
+        fi
+    fi
+    kill "$pid" 2> /dev/null
+    wait "$pid" 2> /dev/null
+    [ -n "$catPeak" ]
+}
+
+declare -A secs lo hi start startLo startHi rss sbRss pagedRss memoryOption problem
+memoryRows=()
 for t in "${terminals[@]}"; do
     [ -n "${line[$t]:-}" ] || { problem[$t]="no command line for $t"; continue; }
     [ -z "${binary[$t]:-}" ] || command -v "${binary[$t]}" > /dev/null || { problem[$t]="not installed"; continue; }
@@ -137,9 +202,19 @@ for t in "${terminals[@]}"; do
     measure_runs "$(command_for "$t" true "")" "$t.startup" 10 2 &&
         { start[$t]=$median; startLo[$t]=$low; startHi[$t]=$high; }
     [ "$t" = drain ] && continue
-    say "$t scrollback"
-    measure_once "$(command_for "$t" "cat $dir/w/scroll100k.txt" "${scrollback[$t]:-}")" "$t.scroll100k" &&
-        sbRss[$t]=$peak
+    say "$t memory: 100000 lines, then paging back through them"
+    rows=("$t")
+    memoryOption[$t]=${scrollback[$t]:-}
+    [ "$t" = velmora ] && { rows+=("velmora, all kept"); memoryOption["velmora, all kept"]=$fullBound; }
+    memoryRows+=("${rows[@]}")
+    for row in "${rows[@]}"; do
+        if memory_run "$t" "${memoryOption[$row]}"; then
+            sbRss[$row]=$catPeak
+            pagedRss[$row]=$pagedPeak
+        else
+            problem[$row]="${problem[$row]:-}memory run failed (see $raw/$t.memory.err); "
+        fi
+    done
 done
 
 # The table.
@@ -188,16 +263,23 @@ for kind in peer drain; do
 done
 if [ "$extras" = 1 ]; then
     echo
-    echo "| terminal | start-up \`-e true\`, ms, median of 10 (lowest-highest) | peak RSS, dense run, MB | peak RSS after a 100000-line cat, MB | scrollback option |"
-    echo "|---|---|---|---|---|"
+    echo "| terminal | start-up \`-e true\`, ms, median of 10 (lowest-highest) | peak RSS, dense run, MB |"
+    echo "|---|---|---|"
     for t in "${terminals[@]}"; do
         s=-
         [ -n "${start[$t]:-}" ] && s=$(awk -v a="${start[$t]}" -v b="${startLo[$t]}" -v c="${startHi[$t]}" \
             'BEGIN { printf "%.0f (%.0f-%.0f)", a * 1000, b * 1000, c * 1000 }')
         m=-; [ -n "${rss[$t.dense]:-}" ] && m=$(awk -v k="${rss[$t.dense]}" 'BEGIN { printf "%.1f", k / 1000 }')
+        echo "| $t | $s | $m |"
+    done
+    echo
+    echo "| terminal | peak RSS after a 100000-line cat, MB | and after paging back through it, MB | scrollback option |"
+    echo "|---|---|---|---|"
+    for t in "${memoryRows[@]}"; do
         b=-; [ -n "${sbRss[$t]:-}" ] && b=$(awk -v k="${sbRss[$t]}" 'BEGIN { printf "%.1f", k / 1000 }')
-        o=-; [ "$t" != drain ] && o=${scrollback[$t]:-none}; [ -z "$o" ] && o="none (no scrollback)"
-        echo "| $t | $s | $m | $b | $o |"
+        p=-; [ -n "${pagedRss[$t]:-}" ] && p=$(awk -v k="${pagedRss[$t]}" 'BEGIN { printf "%.1f", k / 1000 }')
+        o=${memoryOption[$t]:-}; [ -n "$o" ] || o="none (no scrollback)"
+        echo "| $t | $b | $p | $o |"
     done
 fi
 echo

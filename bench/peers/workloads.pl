@@ -10,6 +10,15 @@
 #   utf8.txt        10 MiB of words mixing ASCII, two-byte letters (Latin,
 #                   Cyrillic) and three-byte wide characters (CJK, kana,
 #                   Hangul), at most 79 columns a line
+#   region.txt      10 MiB of lines scrolling inside a scroll region (rows 1
+#                   to 23) under a reversed status line that is rewritten
+#                   every 40 lines, as a pager or an editor does
+#   refresh.txt     10 MiB of full-screen repaints as top draws them: home,
+#                   then on every row a cursor position, bold and reversed
+#                   fields, the row's text and EL
+#   sgr256.txt      10 MiB of words each in a 256-colour or true-colour
+#                   foreground, every third with a background as well
+#   wide.txt        10 MiB of lines of 39 CJK ideographs (78 columns)
 use strict;
 use warnings;
 
@@ -95,5 +104,72 @@ write_file('utf8.txt', ':encoding(UTF-8)', sub {
         }
         print $out "$line\n";
         $written += $bytes + 1;
+    }
+});
+
+write_file('region.txt', ':raw', sub {
+    my $out = shift;
+    my $written = 0;
+    my $head = "\e[H\e[2J\e[1;23r\e[24;1H\e[7m status \e[m\e[23;1H";
+    print $out $head;
+    $written += length($head);
+    for (my $n = 0; $written < $tenMiB; ++$n) {
+        my $line = "region line $n";
+        $line .= ' ' . $words[draw_below(scalar @words)] while length($line) < 60 + draw_below(19);
+        $line .= "\n";
+        $line .= sprintf("\e7\e[24;1H\e[7m line %d of the region \e[m\e[K\e8", $n) if $n % 40 == 0;
+        print $out $line;
+        $written += length($line);
+    }
+    print $out "\e[r";
+});
+
+write_file('refresh.txt', ':raw', sub {
+    my $out = shift;
+    my $written = 0;
+    for (my $frame = 0; $written < $tenMiB; ++$frame) {
+        my $screen = sprintf("\e[H\e[1mtop - %02d:%02d:%02d up 3 days, load average: %d.%02d\e[m\e[K",
+            $frame / 3600 % 24, $frame / 60 % 60, $frame % 60, draw_below(8), draw_below(100));
+        $screen .= "\e[2;1H\e[7m  PID USER      PR  NI    VIRT    RES  %CPU %MEM     TIME+ COMMAND\e[m\e[K";
+        for my $row (3 .. 24) {
+            $screen .= sprintf("\e[%d;1H%5d %-8s  20   0 %7d %6d %5.1f %4.1f %3d:%02d.%02d %s\e[K",
+                $row, 1000 + draw_below(30000), $row % 3 ? 'root' : 'user', draw_below(9999999),
+                draw_below(999999), draw_below(1000) / 10, draw_below(1000) / 10, draw_below(999),
+                draw_below(60), draw_below(100), $words[draw_below(scalar @words)]);
+        }
+        print $out $screen;
+        $written += length($screen);
+    }
+    print $out "\e[H\e[2J";
+});
+
+write_file('sgr256.txt', ':raw', sub {
+    my $out = shift;
+    my $written = 0;
+    while ($written < $tenMiB) {
+        my ($line, $column) = ('', 0);
+        for (my $n = 0;; ++$n) {
+            my $word = $words[draw_below(scalar @words)];
+            last if $column + length($word) + 1 > 79;
+            $line .= draw_below(2)
+                ? "\e[38;5;" . draw_below(256) . 'm'
+                : "\e[38;2;" . join(';', map { draw_below(256) } 1 .. 3) . 'm';
+            $line .= "\e[48;5;" . draw_below(256) . 'm' if $n % 3 == 0;
+            $line .= "$word\e[m ";
+            $column += length($word) + 1;
+        }
+        $line .= "\n";
+        print $out $line;
+        $written += length($line);
+    }
+});
+
+write_file('wide.txt', ':encoding(UTF-8)', sub {
+    my $out = shift;
+    my $written = 0;
+    while ($written < $tenMiB) {
+        my $line = join('', map { chr(0x4e00 + draw_below(0x5000)) } 1 .. 39);
+        print $out "$line\n";
+        $written += 39 * 3 + 1;
     }
 });
