@@ -1,10 +1,8 @@
 #include "script/BuiltinFunctions.h"
 
 #include "app/utils.h"
-#include "input/Input.h"
-#include "screen/view/TextArea.h"
+#include "script/ScriptActions.h"
 #include "script/ScriptInterpreter.h"
-#include "window/MainWindow.h"
 
 #include <QFile>
 #include <QString>
@@ -18,13 +16,12 @@ QString toText(const std::string& bytes) {
 
 // The live screen as UTF-8 text, one line per row, trailing blanks cut;
 // readable by its owner only, as the output log is.
-void writeScreen(const TextArea& screen, const std::string& name) {
+void writeScreen(const std::string& text, const std::string& name) {
     QFile file(QString::fromLocal8Bit(name.c_str()));
     runtimeCheck(
         file.open(QIODevice::WriteOnly | QIODevice::Truncate,
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner),
         ("Screen isn't written to \"" + name + "\": " + file.errorString().toStdString()).c_str());
-    const std::string text = screen.terminal().screenText();
     runtimeCheck(
         file.write(text.data(), qint64(text.size())) == qint64(text.size()),
         ("Screen isn't written to \"" + name + "\": " + file.errorString().toStdString()).c_str());
@@ -34,59 +31,61 @@ void writeScreen(const TextArea& screen, const std::string& name) {
 
 BuiltinFunctions::BuiltinFunctions(ScriptInterpreter& interpreter) : interpreter(interpreter) {}
 
-MainWindow& BuiltinFunctions::window() const {
-    logicCheck(interpreter.window != nullptr, "Script functions need a window to act on");
-    return *interpreter.window;
+ScriptActions& BuiltinFunctions::actions() const {
+    logicCheck(interpreter.actions != nullptr, "Script functions need a window to act on");
+    return *interpreter.actions;
 }
 
 void BuiltinFunctions::run(const std::string& name) {
     // A pending multi-press character becomes final before any other action.
-    if (name != "suggest-char" && interpreter.window)
-        interpreter.window->input.slotAcceptLast();
+    if (name != "suggest-char" && interpreter.actions)
+        interpreter.actions->acceptPendingChar();
 
     if (name == "scroll-home") {
-        window().slotHome();
+        actions().scrollHome();
     } else if (name == "quit") {
-        window().slotQuitApp();
+        actions().quit();
     } else if (name == "send-char-dlg") {
-        window().slotSendChar();
+        actions().askAndSendChar();
     } else if (name == "send-hex-char-dlg") {
-        window().slotSendHexChar();
+        actions().askAndSendHexChar();
     } else if (name == "send-string-dlg") {
-        window().slotSendString(QString());
+        actions().askAndSendString();
     } else if (name == "cat-dlg") {
         const std::string file = interpreter.getValueAsString();
-        window().slotCatDlg(toText(file));
+        actions().showFile(toText(file));
     } else if (name == "toggle") {
         const std::string variable = interpreter.getUnevalSymbolAsString();
         if (variable == "fullscreen")
-            window().setFullScreenMode(!window().getFullScreenMode());
+            actions().toggleFullScreen();
         else if (variable == "hide")
-            window().slotHide();
+            actions().hideWindow();
         else
             interpreter.syntaxCheck(false,
                                     "Attempt to toggle unknown variable: \"" + variable + "\"");
     } else if (name == "scroll-page") {
         const int pages = interpreter.getValueAsInt();
-        window().textArea->scrollDeltaPages(pages);
+        actions().scrollPages(pages);
     } else if (name == "suggest-char") {
         const std::string chars = interpreter.getValueAsString();
-        window().input.suggestChar(toText(chars));
+        actions().suggestChar(toText(chars));
     } else if (name == "shift-lock_caps-lock") {
-        window().input.shiftLockCapsLock();
+        actions().shiftLockCapsLock();
     } else if (name == "send") {
         const std::string text = interpreter.getValueAsString();
-        window().send(toText(text));
+        actions().send(toText(text));
     } else if (name == "toggle-kbd-mode") {
         const std::string mode = interpreter.getValueAsString();
-        window().toggleKbdMode(toText(mode));
+        actions().toggleKbdMode(toText(mode));
     } else if (name == "write-screen") {
         const std::string file = interpreter.getValueAsString();
-        writeScreen(*window().textArea, file);
+        writeScreen(actions().screenText(), file);
+    } else if (name == "paste") {
+        actions().pasteClipboard();
     } else if (name == "menu") {
         const std::string path = interpreter.getValueAsString();
         const std::string script = interpreter.getValueAsString();
-        window().addMenuItem(toText(path), toText(script));
+        actions().addMenuItem(toText(path), toText(script));
     } else {
         interpreter.syntaxCheck(false, "Unknown function: \"" + name + "\"");
     }

@@ -2,11 +2,11 @@
 
 #include <string>
 
-class MainWindow;
+class ScriptActions;
 class ScriptInterpreter;
 
-// The thirteen built-in functions of the script language: each reads its
-// arguments through the interpreter's readers and acts on the window.
+// The built-in functions of the script language: each reads its arguments
+// through the interpreter's readers and acts through the window's actions.
 class BuiltinFunctions {
 public:
     explicit BuiltinFunctions(ScriptInterpreter& interpreter);
@@ -16,7 +16,7 @@ public:
     void run(const std::string& name);
 
 private:
-    MainWindow& window() const;
+    ScriptActions& actions() const;
 
     ScriptInterpreter& interpreter;
 };

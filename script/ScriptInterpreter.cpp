@@ -42,8 +42,8 @@ ScriptInterpreter::ScriptInterpreter() {
     logicCheck(!isSpace(endChar), "This program's writer glitch");
 }
 
-void ScriptInterpreter::connect(MainWindow* target) {
-    window = target;
+void ScriptInterpreter::connect(ScriptActions* target) {
+    actions = target;
 }
 
 void ScriptInterpreter::eval(const std::string& script) {

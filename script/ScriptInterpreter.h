@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-class MainWindow;
+class ScriptActions;
 
 // Reads a key binding, menu entry or start-up expression from left to right
 // and runs each built-in function as soon as its arguments are read. Syntax
@@ -22,7 +22,8 @@ public:
 
     ScriptInterpreter();
 
-    void connect(MainWindow* window);
+    // What the built-in functions act on; none: they report an error.
+    void connect(ScriptActions* actions);
     void eval(const std::string& script);
 
 private:
@@ -44,7 +45,7 @@ private:
     void processList();
     void getFunctionEval();
 
-    MainWindow* window = nullptr;
+    ScriptActions* actions = nullptr;
     std::string text;
     std::size_t pos = 0;
     const char endChar = '\0';

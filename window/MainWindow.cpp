@@ -105,6 +105,10 @@ void MainWindow::createUI() {
     setContentWidget(textArea);
     connect(textArea, &TextArea::consoleResized, this, &MainWindow::slotResize,
             Qt::DirectConnection);
+    connect(textArea, &TextArea::mouseReport, this, &MainWindow::sendBytes);
+    connect(textArea, &TextArea::pasteRequested, this, &MainWindow::pasteFrom);
+    if (keyReader.desktopKeys())
+        textArea->setAttribute(Qt::WA_InputMethodEnabled);
     connect(&input, &Input::charSuggested, this, &MainWindow::slotCharSuggested,
             Qt::DirectConnection);
     connect(&input, &Input::charConfirmed, this, &MainWindow::slotCharConfirmed,
@@ -186,6 +190,8 @@ void MainWindow::send(const QString& text) {
         slotQuitApp();
         return;
     }
+    if (textArea->scrollBack() > 0)
+        textArea->scrollHome();
     QByteArray bytes = opts::getTextCodec()->fromUnicode(text);
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "input/Input.h"
+#include "input/KeyReader.h"
 #include "platform/ZKbMainWidget.h"
+#include "script/ScriptActions.h"
 
-#include <QElapsedTimer>
+#include <QClipboard>
 #include <QMap>
 #include <QString>
 
@@ -19,8 +21,9 @@ class TextArea;
 class ZOptionsMenu;
 
 // The one window: the terminal screen, the soft keys with their menus, the
-// child process, the multi-press input and the single-instance channel.
-class MainWindow : public ZKbMainWidget {
+// child process, the key reader, the multi-press input and the
+// single-instance channel. Scripts reach it through its ScriptActions.
+class MainWindow : public ZKbMainWidget, public ScriptActions, private KeyReader::Target {
     Q_OBJECT
 public:
     MainWindow(QWidget* parent, const char* name, ScriptInterpreter* interpreter);
@@ -28,13 +31,17 @@ public:
 
     static const char* getShellFromPasswd();
 
-    void send(const QString& text);
+    void send(const QString& text) override;
     void print(const QString& text);
     void doExit();
 
-    void fireKey(int keyCode, bool isLong);
-    void toggleKbdMode(const QString& mode);
-    void addMenuItem(const QString& path, const QString& script);
+    // Bytes the user typed (keys, pastes): the view goes back to the live
+    // screen; after the child's end they quit, as text sent does.
+    void typeBytes(const QByteArray& bytes);
+    // The primary selection or the clipboard, as typed text.
+    void pasteFrom(QClipboard::Mode mode);
+    void toggleKbdMode(const QString& mode) override;
+    void addMenuItem(const QString& path, const QString& script) override;
     void setFullScreenMode(bool on);
 
     QAppExec* childProcess() const { return appExec; }
@@ -62,34 +69,54 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // Text from an input method (dead keys, compose) is typed like keys.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing the window from the desktop quits like the script function "quit".
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    friend class BuiltinFunctions;
     friend class MainWindowTest;
+
+    // ScriptActions
+    void pasteClipboard() override;
+    void suggestChar(const QString& chars) override;
+    void shiftLockCapsLock() override;
+    void acceptPendingChar() override;
+    void askAndSendChar() override;
+    void askAndSendHexChar() override;
+    void askAndSendString() override;
+    void showFile(const QString& name) override;
+    void scrollHome() override;
+    void scrollPages(int pages) override;
+    std::string screenText() const override;
+    void toggleFullScreen() override;
+    void hideWindow() override;
+    void quit() override;
+
+    // KeyReader::Target
+    void runBinding(const std::string& name) override;
+    void typeKey(const QByteArray& bytes) override;
+    void copySelection() override;
+    void paste(bool primary) override;
+    ProgramKeyModes programModes() const override;
 
     void createUI();
     void setupUI();
     void setupSK();
     void createChild();
     ZOptionsMenu* createMenu(const QString& name);
-    int longKeyMs() const;
-    void runBinding(const std::string& name);
+    static bool readsDesktopKeys();
 
     QAppExec* appExec = nullptr;
     TextArea* textArea = nullptr;
     Input input;
     ScriptInterpreter* interpreter = nullptr;
     QCopChannel* qcopChannel = nullptr;
-    QMap<QString, bool> kbdModes;
     QMap<QString, ZOptionsMenu*> menus;
     std::atomic<bool> closing = false;
     int nextMenuItemId = 1001;
     bool suggestionShown = false;
-    QElapsedTimer keyTime;
-    int lastKey = 0;
-    bool longKeyFired = false;
+    KeyReader keyReader{*this, readsDesktopKeys()};
     // The child's output road (listener thread): the first bytes of a
     // character whose rest is still to be read.
     QByteArray partialChar;

@@ -1,61 +1,86 @@
 #include "window/MainWindow.h"
 
+#include "child/QAppExec.h"
+#include "input/PasteEncoder.h"
 #include "options/Options.h"
+#include "screen/view/TextArea.h"
 
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
-int MainWindow::longKeyMs() const {
-    return opts::getVarAs<int>("long-key-ms");
+bool MainWindow::readsDesktopKeys() {
+    return opts::getVarAs<bool>("desktop-keys");
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     if (isHidden())
         return;
-    const int key = event->key();
-    // Code 0 is a key the platform could not name; it would pass for "no key held".
-    if (key == 0) {
-        event->accept();
-        return;
-    }
-    if (key != lastKey) {
-        longKeyFired = false;
-        lastKey = key;
-        keyTime.start();
-    } else if (!longKeyFired && keyTime.isValid() && keyTime.elapsed() >= longKeyMs()) {
-        fireKey(key, true);
-        longKeyFired = true;
-    }
+    keyReader.press(*event);
     event->accept();
 }
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event) {
     if (isHidden())
         return;
-    const int key = event->key();
-    if (key != 0 && key == lastKey && !longKeyFired)
-        fireKey(key, keyTime.isValid() && keyTime.elapsed() >= longKeyMs());
-    lastKey = 0;
+    keyReader.release(*event);
     event->accept();
 }
 
-void MainWindow::fireKey(int keyCode, bool isLong) {
-    std::string keyName = "keycode-0x" + QString::number(keyCode, 16).toStdString();
-    if (isLong)
-        keyName = "long_" + keyName;
-    QString prefix;
-    for (auto mode = kbdModes.cbegin(); mode != kbdModes.cend(); ++mode)
-        if (mode.value())
-            prefix += "mode-" + mode.key() + "_";
-    const std::string qualified = prefix.toLatin1().toStdString() + keyName;
-    const std::string& name = opts::haveKeyAction(qualified) ? qualified : keyName;
-    if (opts::haveKeyAction(name))
-        runBinding(name);
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::InputMethod && keyReader.desktopKeys() && !isHidden()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) {
+            const QString text = static_cast<QInputMethodEvent*>(event)->commitString();
+            if (!text.isEmpty())
+                typeKey(text.toUtf8());
+            event->accept();
+            return true;
+        }
+    }
+    return ZKbMainWidget::eventFilter(watched, event);
 }
 
 void MainWindow::toggleKbdMode(const QString& mode) {
-    auto entry = kbdModes.find(mode);
-    if (entry == kbdModes.end())
-        kbdModes.insert(mode, true);
-    else
-        entry.value() = !entry.value();
+    keyReader.toggleMode(mode);
+}
+
+void MainWindow::typeKey(const QByteArray& bytes) {
+    // A proposed multi-press character comes before what the next key types.
+    input.slotAcceptLast();
+    typeBytes(bytes);
+}
+
+void MainWindow::typeBytes(const QByteArray& bytes) {
+    if (!appExec->running()) {
+        slotQuitApp();
+        return;
+    }
+    if (textArea->scrollBack() > 0)
+        textArea->scrollHome();
+    sendBytes(bytes);
+}
+
+ProgramKeyModes MainWindow::programModes() const {
+    const TerminalModes& modes = textArea->terminal().modes();
+    return {modes.cursorKeysApplication, modes.keypadApplication};
+}
+
+void MainWindow::copySelection() {
+    const QString text = textArea->selectedText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+void MainWindow::paste(bool primary) {
+    pasteFrom(primary ? QClipboard::Selection : QClipboard::Clipboard);
+}
+
+void MainWindow::pasteFrom(QClipboard::Mode mode) {
+    input.slotAcceptLast();
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    const QByteArray bytes =
+        PasteEncoder::encode(text, textArea->terminal().modes().bracketedPaste);
+    if (!bytes.isEmpty())
+        typeBytes(bytes);
 }

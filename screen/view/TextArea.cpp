@@ -41,6 +41,8 @@ TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
     // Every pixel is painted by paintEvent: the widget is never erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    // Programs may ask for every motion of the mouse (1003).
+    setMouseTracking(true);
 
     const QString family = QString::fromStdString(opts::getVarAs<std::string>("font"));
     DiskFont::registerFile(family,
@@ -261,7 +263,10 @@ void TextArea::paintEvent(QPaintEvent* event) {
     Line storage;
     for (int row = firstRow; row <= lastRow; ++row) {
         const int y = row * cell.height();
-        rowPainter->paint(painter, viewLine(row, storage), y, palette);
+        const auto [selectFrom, selectTo] =
+            selection.isCurrent(*model) ? selection.columns(row - viewBack, model->columns())
+                                        : std::pair(0, 0);
+        rowPainter->paint(painter, viewLine(row, storage), y, palette, selectFrom, selectTo);
         if (row != cursorRow)
             continue;
         const QPoint at(cursor.x * cell.width(), y);

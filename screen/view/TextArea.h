@@ -3,7 +3,9 @@
 #include "screen/OutputLog.h"
 #include "screen/model/Terminal.h"
 #include "screen/model/TerminalHost.h"
+#include "screen/view/Selection.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFrame>
@@ -53,6 +55,8 @@ public:
     void showSuggestedChar(QChar c);
 
     const Terminal& terminal() const { return *model; }
+    // The text selected with the mouse; empty when none is shown.
+    QString selectedText() const;
 
 signals:
     void consoleResized();
@@ -60,10 +64,20 @@ signals:
     void answerReady(const QByteArray& bytes);
     void titleSet(const QString& title);
     void clipboardWriteRequested(const QString& text);
+    // A mouse event for a program that asked for mouse reports.
+    void mouseReport(const QByteArray& bytes);
+    // The middle button: paste the primary selection.
+    void pasteRequested(QClipboard::Mode mode);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The mouse selects and pastes, or is reported when the program asked
+    // for it (Shift still selects); the wheel scrolls or is reported.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // TerminalHost
@@ -79,6 +93,10 @@ private:
     void repaintAll();
     // The line shown in a row of the view, from the scrollback or the screen.
     const Line& viewLine(int row, Line& storage) const;
+    bool reportsMouse(Qt::KeyboardModifiers modifiers) const;
+    void reportMouse(int kind, int button, Qt::KeyboardModifiers modifiers, QPointF at);
+    QPoint cellAt(QPointF at) const;
+    Selection::Point selectionPoint(QPointF at) const;
 
     QFont font;
     QSize cell{1, 1};
@@ -93,6 +111,13 @@ private:
     bool logging = false;
     std::string diagnostics;
     int viewBack = 0;
+    Selection selection;
+    bool selecting = false;
+    // Clicks in a row on one cell: one selects characters, two words, three lines.
+    int clicks = 0;
+    QElapsedTimer clickClock;
+    QPoint clickCell;
+    QPoint reportedCell{-1, -1};
     // What the last frame showed, to know which rows the next one repaints.
     uint64_t shownScrolls = 0;
     Terminal::Cursor shownCursor;

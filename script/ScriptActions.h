@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+// What scripts can do to the terminal's window: the built-in functions act
+// through this and nothing else, so the script layer needs no window code.
+class ScriptActions {
+public:
+    virtual ~ScriptActions() = default;
+
+    // Sending to the child.
+    virtual void send(const QString& text) = 0;
+    // The clipboard, as typed text.
+    virtual void pasteClipboard() = 0;
+
+    // The multi-press input method.
+    virtual void suggestChar(const QString& chars) = 0;
+    virtual void shiftLockCapsLock() = 0;
+    virtual void acceptPendingChar() = 0;
+
+    // Dialogs.
+    virtual void askAndSendChar() = 0;
+    virtual void askAndSendHexChar() = 0;
+    virtual void askAndSendString() = 0;
+    virtual void showFile(const QString& name) = 0;
+
+    // Scrolling and the screen.
+    virtual void scrollHome() = 0;
+    virtual void scrollPages(int pages) = 0;
+    // The live screen as UTF-8, one line per row.
+    virtual std::string screenText() const = 0;
+
+    // Modes and the window.
+    virtual void toggleKbdMode(const QString& mode) = 0;
+    virtual void toggleFullScreen() = 0;
+    virtual void hideWindow() = 0;
+    virtual void quit() = 0;
+
+    // Menus.
+    virtual void addMenuItem(const QString& path, const QString& script) = 0;
+};
