@@ -416,8 +416,9 @@ void Terminal::restoreCursor() {
     graphics[0] = saved.graphics[0];
     graphics[1] = saved.graphics[1];
     shift = saved.shift;
-    // In origin mode the cursor stays within the margins set since the save.
-    moveTo(saved.x, mode.origin ? std::clamp(saved.y, top, bottom) : saved.y);
+    // In origin mode the cursor goes no lower than the bottom margin set
+    // since the save (as xterm has it; it may stay above the top one).
+    moveTo(saved.x, mode.origin ? std::min(saved.y, bottom) : saved.y);
     wrapPending = saved.pendingWrap && cx == width - 1;
 }
 
