@@ -252,12 +252,11 @@ void BM_Scrollback(benchmark::State& state) {
         settings.maxLogLines = 100001;
         Terminal terminal(settings, &host);
         terminal.resize(80, 24);
-        const std::string lines = denseWorkload("\r\n");
-        int fed = 0;
-        while (terminal.historySize() < 100000 - 24) {
-            terminal.feed(lines);
-            ++fed;
-        }
+        // As many lines as the limit keeps before it trims (the screen's rows count too).
+        const std::string dense = denseWorkload("\r\n");
+        const size_t lineBytes = 81;
+        for (int line = 0; line < 99975 + 23; ++line)
+            terminal.feed(dense.data() + size_t(line % 50000) * lineBytes, lineBytes);
         state.counters["lines"] = terminal.historySize();
         state.counters["bytes_per_line"] =
             double(mallinfo2().uordblks - before) / double(terminal.historySize());
