@@ -64,8 +64,8 @@ void readOptions(const QStringList& args) {
     optionsImpl.parse(int(argStorage.size()), argPointers.data(), "/nonexistent/velmora.conf");
 }
 
-KeyPlayer::KeyPlayer(bool desktopKeys, ProgramKeyModes modes)
-    : modes(modes), keys(*this, desktopKeys, [this] { return clock; }) {}
+KeyPlayer::KeyPlayer(bool desktopKeys, ProgramKeyModes modes, BindingRunner runner)
+    : modes(modes), runner(std::move(runner)), keys(*this, desktopKeys, [this] { return clock; }) {}
 
 QByteArray KeyPlayer::play(const QString& steps) {
     for (const QString& s : steps.split(' ', Qt::SkipEmptyParts))
@@ -109,7 +109,7 @@ void KeyPlayer::step(const QString& step) {
 }
 
 void KeyPlayer::runBinding(const std::string& name) {
-    out += "{" + QByteArray::fromStdString(name) + "}";
+    out += runner ? runner(name) : "{" + QByteArray::fromStdString(name) + "}";
 }
 
 void KeyPlayer::typeKey(const QByteArray& bytes) {

@@ -7,14 +7,15 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 // Replaces the option registry by one read from these options, with no
 // configuration file.
 void readOptions(const QStringList& args);
 
 // A key reader with a clock of its own and a target that writes down what
-// happens, in order: a binding run as {name}, typed bytes as they are,
-// {copy}, {paste primary}, {paste clipboard}.
+// happens, in order: a binding run as {name} (or as runBinding describes
+// it), typed bytes as they are, {copy}, {paste primary}, {paste clipboard}.
 //
 // Steps, separated by spaces: "dK" press, "rK" an auto-repeated press, "uK"
 // release, "w" time past long-key-ms, "t" a little time. K is a character
@@ -26,7 +27,10 @@ void readOptions(const QStringList& args);
 // own press, still on their own release.
 class KeyPlayer : private KeyReader::Target {
 public:
-    explicit KeyPlayer(bool desktopKeys, ProgramKeyModes modes = {});
+    // What running a binding amounts to, written down.
+    using BindingRunner = std::function<QByteArray(const std::string& name)>;
+
+    explicit KeyPlayer(bool desktopKeys, ProgramKeyModes modes = {}, BindingRunner runner = {});
 
     QByteArray play(const QString& steps);
     KeyReader& reader() { return keys; }
@@ -41,6 +45,7 @@ private:
     void step(const QString& step);
 
     ProgramKeyModes modes;
+    BindingRunner runner;
     int64_t clock = 1000;
     KeyReader keys;
     Qt::KeyboardModifiers modifiers;

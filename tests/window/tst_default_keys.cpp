@@ -1,11 +1,93 @@
 #include "tests/window/WindowSession.h"
 
 #include "platform/ZOptionsMenu.h"
+#include "screen/view/TextArea.h"
+#include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMap>
 #include <QTest>
 
-// The shipped configuration file: what its keys send.
+namespace {
+
+const int longKeyMs = 150;
+
+const QStringList shippedOptions{"--long-key-ms=150", "--key-accept-ms=5000",
+                                 "--conf-file=" VELMORA_SOURCE_DIR "/etc/velmora.conf"};
+
+// Plays keys on the window as X11 delivers them, modifiers and text
+// included: "dK" press, "rK" auto-repeat, "uK" release, "w" a pause past
+// long-key-ms. K is a character or a Qt key name (Shift, Control, Alt,
+// CapsLock, Return, Backspace, Up, PageUp, PageDown, F3). Letters are typed
+// lower case unless Shift or Caps Lock says otherwise.
+class DesktopKeys {
+public:
+    explicit DesktopKeys(QWidget& window) : window(window) {}
+
+    void play(const QString& steps) {
+        for (const QString& step : steps.split(' ', Qt::SkipEmptyParts))
+            playStep(step);
+    }
+
+private:
+    struct Key {
+        int code;
+        QString text;
+        Qt::KeyboardModifier modifier = Qt::NoModifier;
+    };
+
+    static Key keyNamed(const QString& name) {
+        static const QMap<QString, Key> named{
+            {"Shift", {Qt::Key_Shift, "", Qt::ShiftModifier}},
+            {"Control", {Qt::Key_Control, "", Qt::ControlModifier}},
+            {"Alt", {Qt::Key_Alt, "", Qt::AltModifier}},
+            {"CapsLock", {Qt::Key_CapsLock, ""}},
+            {"Return", {Qt::Key_Return, "\r"}},
+            {"Backspace", {Qt::Key_Backspace, "\b"}},
+            {"Up", {Qt::Key_Up, ""}},
+            {"PageUp", {Qt::Key_PageUp, ""}},
+            {"PageDown", {Qt::Key_PageDown, ""}},
+            {"F3", {Qt::Key_F3, ""}},
+            {"Space", {Qt::Key_Space, " "}},
+        };
+        return named.value(name, {0, ""});
+    }
+
+    void playStep(const QString& step) {
+        if (step == "w") {
+            QTest::qWait(longKeyMs + 40);
+            return;
+        }
+        const QString name = step.mid(1);
+        Key key = keyNamed(name);
+        if (key.code == 0) {
+            const QChar c = name[0];
+            const bool upper = bool(modifiers & Qt::ShiftModifier) != capsLock;
+            key = {int(c.toUpper().unicode()), upper ? QString(c.toUpper()) : QString(c.toLower())};
+        }
+        const bool press = step[0] != 'u';
+        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key.code, modifiers,
+                        key.text, step[0] == 'r');
+        QCoreApplication::sendEvent(&window, &event);
+        if (press)
+            modifiers |= key.modifier;
+        else
+            modifiers &= ~key.modifier;
+        if (press && key.code == Qt::Key_CapsLock && step[0] == 'd')
+            capsLock = !capsLock;
+    }
+
+    QWidget& window;
+    Qt::KeyboardModifiers modifiers;
+    bool capsLock = false;
+};
+
+} // namespace
+
+// The shipped configuration file in a whole window: what its keys send.
 class DefaultKeysTest : public QObject {
     Q_OBJECT
 
@@ -13,37 +95,84 @@ private slots:
     void keys_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QByteArray>("sent");
-        QTest::newRow("letters and Return")
-            << "dE uE dC uC dH uH dO uO dReturn uReturn" << QByteArray("echo\r");
-        QTest::newRow("a held letter still types") << "dL w rL uL" << QByteArray("l");
-        QTest::newRow("digits and punctuation")
-            << "d1 u1 d# u# d~ u~ d\" u\" d\\ u\\" << QByteArray("1#~\"\\");
-        QTest::newRow("caps lock")
-            << "dCapsLock uCapsLock dA uA dCapsLock uCapsLock dA uA" << QByteArray("Aa");
-        QTest::newRow("a tap on shift") << "dShift uShift dA uA dB uB" << QByteArray("Ab");
-        QTest::newRow("a tap on ctrl") << "dControl uControl dC uC dC uC"
-                                       << QByteArray("\x03"
-                                                     "c");
-        QTest::newRow("F3 is ctrl-c") << "dF3 uF3" << QByteArray("\x03");
-        QTest::newRow("cursor and editing keys")
-            << "dUp uUp dBackspace uBackspace" << QByteArray("\x1b[A\x7f");
+        QTest::newRow("Shift chords") << "dShift dH uH uShift dE uE dL uL dL uL dO uO d, u, dSpace "
+                                         "uSpace dShift dW uShift uW "
+                                         "dO uO dR uR dL uL dD uD dShift d! u! uShift"
+                                      << QByteArray("Hello, World!");
+        QTest::newRow("Caps Lock")
+            << "dCapsLock uCapsLock dA uA dShift dA uA uShift" << QByteArray("Aa");
+        QTest::newRow("Ctrl-C") << "dControl dC uC uControl" << QByteArray("\x03");
+        QTest::newRow("Alt") << "dAlt dB uB uAlt"
+                             << QByteArray("\x1b"
+                                           "b");
+        QTest::newRow("a fast roll") << "dT dH uT uH" << QByteArray("th");
+        QTest::newRow("a held Backspace")
+            << "dBackspace rBackspace rBackspace uBackspace" << QByteArray("\x7f\x7f\x7f");
+        QTest::newRow("beyond ASCII") << "d\u00e9 u\u00e9" << QByteArray("\xc3\xa9");
+        QTest::newRow("keys for the program")
+            << "dUp uUp dPageDown uPageDown dF3 uF3" << QByteArray("\x1b[A\x1b[6~\x1bOR");
+        QTest::newRow("a short # types it") << "dShift d# u# uShift" << QByteArray("#");
         QTest::newRow("keypad letters")
-            << "d# w u# d2 u2 d2 u2 d2 u2 d8 u8 dReturn uReturn" << QByteArray("ct\r");
+            << "dShift d# w u# uShift d2 u2 d2 u2 d2 u2 d8 u8 dReturn uReturn"
+            << QByteArray("ct\r");
         QTest::newRow("keypad long press gives the digit") << "d# w u# d5 w u5" << QByteArray("5");
         QTest::newRow("keypad space and punctuation")
             << "d# w u# d0 u0 d1 u1 d1 u1 dReturn uReturn" << QByteArray(" ,\r");
         QTest::newRow("keypad digits mode and back")
-            << "d# w u# d# u# d2 u2 d# u# d2 u2 dReturn uReturn" << QByteArray("2a\r");
-        QTest::newRow("keypad shift")
-            << "d# w u# d* u* d4 u4 dReturn uReturn d4 u4 dReturn uReturn" << QByteArray("G\rg\r");
+            << "d# w u# dShift d# u# uShift d2 u2 dShift d# u# uShift d2 u2 dReturn uReturn"
+            << QByteArray("2a\r");
+        QTest::newRow("keypad shift with Shift held for *")
+            << "d# w u# dShift d* u* uShift d4 u4 dReturn uReturn d4 u4 dReturn uReturn"
+            << QByteArray("G\rg\r");
+        QTest::newRow("keypad whatever Caps Lock says")
+            << "d# w u# dCapsLock uCapsLock d3 u3 d3 u3 dReturn uReturn" << QByteArray("e\r");
+        QTest::newRow("keypad after a Shift tap")
+            << "d# w u# dShift uShift d3 u3 d3 u3 dReturn uReturn" << QByteArray("e\r");
         QTest::newRow("keypad off again") << "d# w u# d# w u# d2 u2" << QByteArray("2");
     }
     void keys() {
         QFETCH(QString, keys);
         QFETCH(QByteArray, sent);
-        WindowSession session({"--long-key-ms=150", "--key-accept-ms=5000",
-                               "--conf-file=" VELMORA_SOURCE_DIR "/etc/velmora.conf"});
-        playKeys(session.window(), keys, 150);
+        WindowSession session(shippedOptions);
+        DesktopKeys(session.window()).play(keys);
+        QVERIFY2(session.childReceived(sent), session.childInput().toHex().constData());
+    }
+
+    // Shift+Page Up scrolls the view back; a key typed brings it home.
+    void scrollingBackAndHome() {
+        WindowSession session(shippedOptions);
+        TextArea& screen = *session.window().screen();
+        for (int i = 0; i < 100; ++i)
+            screen.printOutput("line\r\n");
+        DesktopKeys keys(session.window());
+        keys.play("dShift dPageUp uPageUp uShift");
+        QVERIFY(screen.scrollBack() > 0);
+        keys.play("dX uX");
+        QCOMPARE(screen.scrollBack(), 0);
+        QVERIFY2(session.childReceived("x"), session.childInput().constData());
+    }
+
+    void paste_data() {
+        QTest::addColumn<QByteArray>("modes");
+        QTest::addColumn<QString>("keys"); // empty: the script function
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("(paste)") << QByteArray() << "" << QByteArray("ls\r-l\r");
+        QTest::newRow("Ctrl+Shift+V")
+            << QByteArray() << "dControl dShift dV uV uShift uControl" << QByteArray("ls\r-l\r");
+        QTest::newRow("bracketed")
+            << QByteArray("\x1b[?2004h") << "" << QByteArray("\x1b[200~ls\r-l\r\x1b[201~");
+    }
+    void paste() {
+        QFETCH(QByteArray, modes);
+        QFETCH(QString, keys);
+        QFETCH(QByteArray, sent);
+        WindowSession session(shippedOptions);
+        session.window().screen()->printOutput(modes);
+        QGuiApplication::clipboard()->setText("ls\n-l\n");
+        if (keys.isEmpty())
+            session.interpreter().eval("(paste)");
+        else
+            DesktopKeys(session.window()).play(keys);
         QVERIFY2(session.childReceived(sent), session.childInput().toHex().constData());
     }
 
@@ -61,8 +190,8 @@ private slots:
             entries << left->text(left->idAt(i));
         QCOMPARE(entries,
                  QStringList({"Send string...", "Send character...", "Send hex character...",
-                              "Keys", "Scroll", "Save screen...", "Full screen", "Hide", "Quit",
-                              "View Conf..."}));
+                              "Paste", "Keys", "Scroll", "Save screen...", "Full screen", "Hide",
+                              "Quit", "View Conf..."}));
     }
 };
 
