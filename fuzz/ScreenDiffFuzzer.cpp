@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -72,6 +73,8 @@ public:
     bool done() const { return at >= size; }
     bool visibilityComparable = true;
     bool printed = false;
+    bool savedOrigin = false;
+    int savedRow = 0;
     uint8_t next() { return at < size ? data[at++] : 0; }
 
     // Appends one token; returns false when the token ends a chunk.
@@ -99,6 +102,11 @@ public:
             // first, xterm (and we) join it to the last column.
             if (ch < 0x0370 && (!afterPrint || terminal.cursor().pendingWrap))
                 out += 'o';
+            // In the last column without autowrap libvterm writes a mark over
+            // the character it should join; xterm (and we) join it.
+            if (ch < 0x0370 && !terminal.modes().autoWrap &&
+                terminal.cursor().x == terminal.columns() - 1)
+                break;
             // A wide character that fills the last two columns leaves
             // libvterm's cursor on its first half, ours (and xterm's) on the
             // last column, and the two go different ways from there.
@@ -109,12 +117,29 @@ public:
                 out += 'w';
                 break;
             }
+            // One that does not fit in the last column goes to the next line;
+            // we erase that column with the pen, libvterm leaves it. A narrow
+            // character fills it first.
+            if (isWide(ch) && !cursor.pendingWrap && cursor.x + 2 > terminal.columns() &&
+                terminal.modes().autoWrap)
+                out += 'w';
+            // Without autowrap, one in the last column is not shown (we);
+            // libvterm wraps it all the same.
+            if (isWide(ch) && cursor.x + 2 > terminal.columns() && !terminal.modes().autoWrap) {
+                out += 'w';
+                break;
+            }
             Utf8Decoder::append(out, ch);
             break;
         }
         case 3: { // C0: BS HT LF CR
             static constexpr char controls[] = {'\b', '\t', '\n', '\r'};
-            out += controls[next() % 4];
+            const char control = controls[next() % 4];
+            // LF at the bottom margin ends a pending wrap (we) or keeps it
+            // (libvterm); the wrap is ended first for both (CHA does that).
+            if (control == '\n' && terminal.cursor().pendingWrap)
+                out += "\x1b[" + std::to_string(terminal.columns()) + "G";
+            out += control;
             break;
         }
         case 4: { // DECSC DECRC IND NEL RI, and rarely RIS
@@ -129,8 +154,26 @@ public:
             // we) one for each: no saving or restoring on the alternate one.
             if (alternate && (final == '7' || final == '8'))
                 break;
+            // libvterm's DECSC does not keep origin mode, xterm's (and ours) does.
+            if (final == '8' && (terminal.modes().origin != savedOrigin || outsideRegion()))
+                break;
+            if (final == '7' || final == 'c') {
+                savedOrigin = terminal.modes().origin && final == '7';
+                savedRow = final == '7' ? terminal.cursor().y : 0;
+            }
+            // So do IND, NEL and RI that scroll (we), where libvterm keeps it;
+            // DECRC restores the saved one (xterm, and we), libvterm keeps
+            // the one it has, and its DECSC does not save it.
+            if (std::string_view("DEM78").find(final) != std::string_view::npos &&
+                terminal.cursor().pendingWrap)
+                out += "\x1b[" + std::to_string(terminal.columns()) + "G";
             out += '\x1b';
             out += final;
+            // RIS forgets the saved cursor (xterm, and we), libvterm keeps it:
+            // a save after it makes the two the same.
+            if (final == 'c')
+                out += "\x1b"
+                       "7";
             // libvterm's DECRC restores the cursor's visibility too; xterm's
             // DECSC saves no such thing.
             if (out.back() == '8')
@@ -163,7 +206,7 @@ public:
         case 6: { // erasing, inserting, deleting, scrolling
             static constexpr char finals[] = {'J', 'K', 'X', '@', 'P', 'L', 'M', 'S', 'T'};
             const char final = finals[next() % std::size(finals)];
-            // ICH, DCH, ECH and EL end a pending wrap (xterm, and we);
+            // ICH, DCH, ECH, ED and EL end a pending wrap (xterm, and we);
             // libvterm keeps it. The wrap is ended first for both.
             const Terminal::Cursor cursor = terminal.cursor();
             // ICH and DCH outside the scroll region: libvterm ignores them,
@@ -171,7 +214,7 @@ public:
             if ((final == '@' || final == 'P') &&
                 (cursor.y < terminal.scrollTop() || cursor.y > terminal.scrollBottom()))
                 break;
-            if ((final == '@' || final == 'P' || final == 'X' || final == 'K') &&
+            if (std::string_view("@PXJK").find(final) != std::string_view::npos &&
                 cursor.pendingWrap)
                 out += "\x1b[" + std::to_string(terminal.columns()) + "G";
             out += "\x1b[";
@@ -218,6 +261,19 @@ public:
             // 1049 set on the alternate screen saves the cursor of that screen.
             if (which % 4 == 3 && !(which & 0x80) && terminal.modes().alternateScreen)
                 break;
+            if (which % 4 == 3 && (which & 0x80) &&
+                (terminal.modes().origin != savedOrigin || outsideRegion()))
+                break;
+            if (which % 4 == 3 && !(which & 0x80)) {
+                savedOrigin = terminal.modes().origin;
+                savedRow = terminal.cursor().y;
+            }
+            // A wrap pending when autowrap goes off: libvterm still wraps,
+            // xterm (and we) no longer do. 1049 saves and restores as DECSC
+            // and DECRC do.
+            if (((which % 4 == 1 && (which & 0x80)) || which % 4 == 3) &&
+                terminal.cursor().pendingWrap)
+                out += "\x1b[" + std::to_string(terminal.columns()) + "G";
             out += "\x1b[?";
             out += modes[which % 4];
             out += which & 0x80 ? 'l' : 'h';
@@ -234,6 +290,14 @@ public:
     }
 
 private:
+    // A cursor saved outside the scroll region, restored in origin mode: xterm
+    // (and we) keep its row unless it is below the region, libvterm does
+    // not keep it the same way.
+    bool outsideRegion() const {
+        return terminal.modes().origin &&
+               (savedRow < terminal.scrollTop() || savedRow > terminal.scrollBottom());
+    }
+
     std::string param() {
         static constexpr const char* values[] = {"",  "0", "1", "2",   "3",    "4",
                                                  "5", "7", "8", "13",  "40",   "80",
@@ -376,7 +440,7 @@ private:
                 differ("a half of a wide character left" + where);
             return;
         }
-        if (!tail && their.width == 2 && !isWide(their.chars[0]))
+        if (tail || (their.width == 2 && !isWide(their.chars[0])))
             their.width = 1;
         const std::u32string text = ourText(line, column);
         if (text != theirText(their))
