@@ -2,11 +2,12 @@
 
 #include <utf8proc.h>
 
-namespace CharWidth {
+#include <array>
+#include <cstdint>
 
-int of(char32_t ch) {
-    if (ch < 0x300)
-        return ch >= 0x20 && ch != 0x7f && (ch < 0x80 || ch >= 0xa0) ? 1 : 0;
+namespace {
+
+int fromTable(char32_t ch) {
     const utf8proc_property_t* property = utf8proc_get_property(utf8proc_int32_t(ch));
     switch (property->category) {
     case UTF8PROC_CATEGORY_MN:
@@ -20,6 +21,30 @@ int of(char32_t ch) {
     if (ch >= 0x1160 && ch <= 0x11ff)
         return 0;
     return property->charwidth >= 2 ? 2 : 1;
+}
+
+// The Basic Multilingual Plane, looked up once when its first character
+// comes: the widths of text in most scripts without a call per character.
+const std::array<int8_t, 0x10000>& basicPlane() {
+    static const std::array<int8_t, 0x10000> widths = [] {
+        std::array<int8_t, 0x10000> table{};
+        for (char32_t ch = 0; ch < 0x10000; ++ch)
+            table[ch] = int8_t(ch < 0x300 ? 1 : fromTable(ch));
+        return table;
+    }();
+    return widths;
+}
+
+} // namespace
+
+namespace CharWidth {
+
+int of(char32_t ch) {
+    if (ch < 0x300)
+        return ch >= 0x20 && ch != 0x7f && (ch < 0x80 || ch >= 0xa0) ? 1 : 0;
+    if (ch < 0x10000)
+        return basicPlane()[ch];
+    return fromTable(ch);
 }
 
 } // namespace CharWidth

@@ -39,15 +39,25 @@ void Line::put(int column, char32_t ch, const Pen& pen, int cellsWide) {
     const int end = std::min(column + cellsWide, width());
     touch(end + 1);
     plainText = plainText && ch < 0x80 && cellsWide == 1 && pen == Pen();
-    splitWideAt(column, pen);
+    if (cells[size_t(column)].attrs & WideTail)
+        splitWideAt(column, pen);
     if (cells[size_t(end - 1)].attrs & Wide && end < width())
         cells[size_t(end)] = Cell::erased(pen);
     if (!joined.empty())
         dropMarks(column, end);
-    const uint16_t attrs = pen.attrs;
-    cells[size_t(column)] = {ch, pen.fg, pen.bg, uint16_t(attrs | (cellsWide == 2 ? Wide : 0))};
-    if (cellsWide == 2 && column + 1 < width())
-        cells[size_t(column + 1)] = {U' ', pen.fg, pen.bg, uint16_t(attrs | WideTail)};
+    // Field by field, as in putChars.
+    Cell& cell = cells[size_t(column)];
+    cell.ch = ch;
+    cell.fg = pen.fg;
+    cell.bg = pen.bg;
+    cell.attrs = uint16_t(pen.attrs | (cellsWide == 2 ? Wide : 0));
+    if (cellsWide == 2 && column + 1 < width()) {
+        Cell& tail = cells[size_t(column + 1)];
+        tail.ch = U' ';
+        tail.fg = pen.fg;
+        tail.bg = pen.bg;
+        tail.attrs = uint16_t(pen.attrs | WideTail);
+    }
 }
 
 template <class Char> void Line::putChars(int column, const Char* text, int n, const Pen& pen) {

@@ -83,6 +83,18 @@ std::string Terminal::screenText() const {
 
 void Terminal::print(const char32_t* text, int length) {
     for (int i = 0; i < length;) {
+        // A character one cell wide with nothing pending goes straight to its cell.
+        if (text[i] >= 0x7f && !wrapPending && !graphics[shift] && !mode.insert &&
+            CharWidth::of(text[i]) == 1) {
+            current().put(cx, text[i], pen, 1);
+            markDirty(cy);
+            lastPrinted = text[i++];
+            if (cx + 1 >= width)
+                wrapPending = mode.autoWrap;
+            else
+                ++cx;
+            continue;
+        }
         // Plain ASCII that fits on the cursor's line is written in one go.
         if (text[i] < 0x7f && !wrapPending && !graphics[shift] && !mode.insert) {
             int n = 0;
