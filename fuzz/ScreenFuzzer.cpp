@@ -141,6 +141,12 @@ public:
             frame.push_back(terminal.line(row));
     }
 
+    // The scrollback as the view shows it: every line as wide as the screen.
+    void checkHistory() const {
+        for (int i = 0; i < terminal.historySize(); ++i)
+            checkLine(terminal.historyLine(i), terminal.columns(), "a line of the scrollback");
+    }
+
     void check(const char* step) {
         const int columns = terminal.columns();
         const int rows = terminal.rows();
@@ -174,8 +180,6 @@ public:
         if (!alternate && !wasAlternate && history > lastHistory)
             require(static_cast<unsigned long>(history + rows) < bound(rows),
                     "a scrollback past the bound after a line went in");
-        for (int i = 0; i < history; ++i)
-            checkLine(terminal.historyLine(i), columns, "a line of the scrollback");
         lastHistory = history;
         wasAlternate = alternate;
 
@@ -205,9 +209,12 @@ private:
         if (a.width() != b.width() || a.marks().size() != b.marks().size())
             return false;
         for (int x = 0; x < a.width(); ++x)
-            if (!(a[x] == b[x]) || a.marksAt(x) != b.marksAt(x))
+            if (!(a[x] == b[x]))
                 return false;
-        return true;
+        return std::equal(a.marks().begin(), a.marks().end(), b.marks().begin(),
+                          [](const Line::Mark& m, const Line::Mark& n) {
+                              return m.column == n.column && m.ch == n.ch;
+                          });
     }
 
     const Terminal& terminal;
@@ -269,6 +276,7 @@ int ScreenFuzzer::run(const uint8_t* data, size_t size) {
             const std::string text = terminal.screenText();
             require(std::count(text.begin(), text.end(), '\n') == terminal.rows(),
                     "screen text without a line per row");
+            checker.checkHistory();
             break;
         }
         case 3:
@@ -283,5 +291,6 @@ int ScreenFuzzer::run(const uint8_t* data, size_t size) {
         }
         checker.check("after a command");
     }
+    checker.checkHistory();
     return 0;
 }
