@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPen>
 #include <QPointF>
 #include <QRawFont>
 #include <QSize>
@@ -15,10 +16,14 @@ class Palette;
 class QPainter;
 
 // Paints one row of cells: backgrounds, then every character on its own cell
-// (glyphs of the fixed-pitch face placed at cell boundaries, so text written
-// in pieces lines up), then underlines and strike-outs. A character the face
-// lacks is drawn with Qt's font fallback, clipped to its cells, so a glyph of
-// another font never paints over its neighbours.
+// (glyphs placed at cell boundaries, so text written in pieces lines up),
+// then underlines and strike-outs. A character the face lacks is drawn from
+// the font Qt falls back to, clipped to its cells, so a glyph of another font
+// never paints over its neighbours.
+//
+// Glyphs go out in one run per font and colour for the whole row: drawing
+// costs about the same for one glyph as for eighty, and each change of pen
+// costs as much again.
 class RowPainter {
 public:
     RowPainter(const QFont& font, QSize cell, int ascent);
@@ -30,15 +35,45 @@ public:
 private:
     enum Style { Regular, BoldStyle, ItalicStyle, BoldItalic, styleCount };
 
+    // Where a character's glyph comes from: one of the raw fonts (a face's
+    // own or a fallback), its index there and its offset from the cell's
+    // baseline origin. Characters Qt would shape into more than one glyph
+    // have none and are drawn as text.
+    struct Glyph {
+        quint32 index = 0;
+        quint16 font = 0;
+        bool fallback = false;
+        // Reaches out of its cells sideways: clipped on its own.
+        bool wider = false;
+        QPointF offset;
+    };
     struct Face {
         QFont font;
-        QRawFont raw;
-        std::array<quint32, 128> ascii{};
-        std::unordered_map<char32_t, quint32> others;
+        std::array<Glyph, 128> ascii{};
+        std::unordered_map<char32_t, Glyph> others;
+    };
+    // The glyphs of one font and one colour on the row being painted.
+    struct Batch {
+        quint16 font = 0;
+        QRgb color = 0;
+        bool fallback = false;
+        std::vector<quint32> indexes;
+        std::vector<QPointF> positions;
+    };
+    struct Colors {
+        QRgb fg;
+        QRgb bg;
     };
 
-    quint32 glyphOf(Face& face, char32_t ch);
-    void flushGlyphs(QPainter& painter, Face& face, QRgb color);
+    Glyph lookUp(Face& face, char32_t ch, int cells);
+    Glyph fallbackGlyph(const Face& face, char32_t ch, int cells);
+    quint16 fontNumber(const QRawFont& raw);
+    const Glyph& glyphOf(Face& face, char32_t ch, int cells);
+    void add(const Glyph& glyph, QRgb color, QPointF origin);
+    void drawBatches(QPainter& painter, bool fallback);
+    void setPen(QPainter& painter, QRgb color);
+    void drawText(QPainter& painter, const Face& face, const QString& text, QRect cells,
+                  QRgb color);
 
     QSize cell;
     int ascent = 0;
@@ -46,6 +81,12 @@ private:
     int strikeY = 0;
     int lineWidth = 1;
     std::array<Face, styleCount> faces;
-    std::vector<quint32> indexes;
-    std::vector<QPointF> positions;
+    // The faces' own raw fonts first, then the fallbacks met so far.
+    std::vector<QRawFont> fonts;
+    std::vector<Batch> batches;
+    size_t batchesUsed = 0;
+    std::vector<Colors> rowColors;
+    // Pens by colour, so a change of colour costs no allocation.
+    std::unordered_map<QRgb, QPen> pens;
+    Glyph none;
 };
