@@ -1,0 +1,102 @@
+#include "script/ScriptActions.h"
+#include "script/ScriptInterpreter.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+// Writes down every action a script takes, in order.
+class RecordedActions : public ScriptActions {
+public:
+    QStringList calls;
+
+    void send(const QString& text) override { calls << "send " + text; }
+    void pasteClipboard() override { calls << "paste"; }
+    void suggestChar(const QString& chars) override { calls << "suggest " + chars; }
+    void shiftLockCapsLock() override { calls << "shift-lock"; }
+    void acceptPendingChar() override { calls << "accept"; }
+    void askAndSendChar() override { calls << "char dialog"; }
+    void askAndSendHexChar() override { calls << "hex dialog"; }
+    void askAndSendString() override { calls << "string dialog"; }
+    void showFile(const QString& name) override { calls << "show " + name; }
+    void scrollHome() override { calls << "home"; }
+    void scrollPages(int pages) override { calls << "scroll " + QString::number(pages); }
+    std::string screenText() const override { return "top row\nsecond row\n"; }
+    void toggleKbdMode(const QString& mode) override { calls << "mode " + mode; }
+    void toggleFullScreen() override { calls << "fullscreen"; }
+    void hideWindow() override { calls << "hide"; }
+    void quit() override { calls << "quit"; }
+    void addMenuItem(const QString& path, const QString& script) override {
+        calls << "menu " + path + " " + script;
+    }
+};
+
+} // namespace
+
+// The built-in functions as calls on the window's actions, with no window.
+class BuiltinFunctionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Syntax errors show a dialog; let it close itself at once.
+    void initTestCase() { qputenv("VELMORA_DIALOG_TIMEOUT_MS", "0"); }
+
+    void calls_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("every function but suggest-char takes the pending character first")
+            << QByteArray("(suggest-char \"abc\")(send \"x\")(paste)(scroll-home)")
+            << QStringList{"suggest abc", "accept", "send x", "accept", "paste", "accept", "home"};
+        QTest::newRow("dialogs") << QByteArray(
+                                        "(send-char-dlg)(send-hex-char-dlg)(send-string-dlg)")
+                                 << QStringList{"accept",     "char dialog", "accept",
+                                                "hex dialog", "accept",      "string dialog"};
+        QTest::newRow("window") << QByteArray("(toggle 'fullscreen)(toggle ' hide)(quit)")
+                                << QStringList{"accept", "fullscreen", "accept",
+                                               "hide",   "accept",     "quit"};
+        QTest::newRow("arguments") << QByteArray("(scroll-page -2)(toggle-kbd-mode \"keypad\")"
+                                                 "(cat-dlg \"f.txt\")(shift-lock_caps-lock)")
+                                   << QStringList{"accept", "scroll -2",  "accept", "mode keypad",
+                                                  "accept", "show f.txt", "accept", "shift-lock"};
+        QTest::newRow("menu reads both strings first")
+            << QByteArray("(menu \"Left.Paste\" \"(paste)\")(menu \"Left.X\")")
+            << QStringList{"accept", "menu Left.Paste (paste)", "accept"};
+        QTest::newRow("an unknown function still takes the pending character")
+            << QByteArray("(pasted)") << QStringList{"accept"};
+        QTest::newRow("send stops at NUL")
+            << QByteArray("(send \"a\\x00b\")") << QStringList{"accept", "send a"};
+    }
+    void calls() {
+        QFETCH(QByteArray, script);
+        QFETCH(QStringList, calls);
+        std::ostringstream log;
+        std::streambuf* saved = std::clog.rdbuf(log.rdbuf());
+        RecordedActions actions;
+        ScriptInterpreter interpreter;
+        interpreter.connect(&actions);
+        interpreter.eval(script.toStdString());
+        std::clog.rdbuf(saved);
+        QCOMPARE(actions.calls, calls);
+    }
+
+    void writeScreen() {
+        QTemporaryDir dir;
+        RecordedActions actions;
+        ScriptInterpreter interpreter;
+        interpreter.connect(&actions);
+        const QString file = dir.filePath("screen.txt");
+        interpreter.eval(("(write-screen \"" + file + "\")").toStdString());
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("top row\nsecond row\n"));
+        QCOMPARE(written.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+    }
+};
+
+QTEST_MAIN(BuiltinFunctionsTest)
+#include "tst_builtin_functions.moc"
