@@ -127,8 +127,9 @@ void TextArea::mouseReleaseEvent(QMouseEvent* event) {
     if (selecting && event->button() == Qt::LeftButton) {
         selecting = false;
         const QString text = selectedText();
-        if (!text.isEmpty())
-            QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!text.isEmpty() && clipboard->supportsSelection())
+            clipboard->setText(text, QClipboard::Selection);
         return;
     }
     const int button = reportedButton(event->button());
