@@ -162,6 +162,7 @@ void Terminal::printChar(char32_t ch) {
             return;
         current().erase(cx, width, pen);
         current().wrapped = true;
+        markDirty(cy);
         index();
         cx = 0;
     }
