@@ -14,6 +14,8 @@
 //   refresh  a full-screen repaint with cursor positioning on every line
 //   sgr256   256-colour and true-colour SGR on every word
 //   wide     lines of CJK characters, two cells each
+// BM_Frame times the paint alone: a screenful of new output is fed outside
+// the timing, then the whole view is painted.
 // BM_Scrollback reports the memory of a 100 000-line scrollback of 79
 // characters a line.
 #include "options/Options.h"
@@ -243,6 +245,27 @@ void BM_View(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
+void BM_Frame(benchmark::State& state) {
+    const std::string& text = workload(int(state.range(0)));
+    state.SetLabel(std::string(workloadNames[state.range(0)]) + " frame");
+    TextArea screen(nullptr);
+    screen.resize(screen.sizeForCells(80, 24));
+    screen.doResize();
+    QImage frame(screen.size(), QImage::Format_RGB32);
+    constexpr size_t screenful = 2048;
+    size_t at = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (at >= text.size())
+            at = 0;
+        screen.printOutput(
+            QByteArray(text.data() + at, qsizetype(std::min(screenful, text.size() - at))));
+        at += screenful;
+        state.ResumeTiming();
+        screen.render(&frame);
+    }
+}
+
 void BM_Scrollback(benchmark::State& state) {
     for (auto _ : state) {
         const size_t before = mallinfo2().uordblks;
@@ -267,6 +290,7 @@ void BM_Scrollback(benchmark::State& state) {
 
 BENCHMARK(BM_Model)->ArgName("workload")->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_View)->ArgName("workload")->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->ArgName("workload")->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scrollback)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

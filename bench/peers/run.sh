@@ -123,7 +123,6 @@ command_for() { # TERMINAL CHILD-COMMAND SCROLLBACK-OPTION
 # nothing about speed: only a timeout, or a command not found, fails.
 measure_once() { # COMMAND TAG
     /usr/bin/time -f '%x %e %M' -o "$raw/$2.time" timeout -k 5 "$limit" sh -c "$1" > /dev/null 2> "$raw/$2.err"
-    local code
     read -r code took peak < <(tail -n 1 "$raw/$2.time")
     case $code in 124 | 137 | 127) return 1 ;; esac
 }
@@ -181,7 +180,7 @@ memory_run() { # TERMINAL SCROLLBACK-OPTION
     [ -n "$catPeak" ]
 }
 
-declare -A secs lo hi start startLo startHi rss sbRss pagedRss memoryOption problem
+declare -A timedOut secs lo hi start startLo startHi rss sbRss pagedRss memoryOption problem
 memoryRows=()
 for t in "${terminals[@]}"; do
     [ -n "${line[$t]:-}" ] || { problem[$t]="no command line for $t"; continue; }
@@ -190,6 +189,7 @@ for t in "${terminals[@]}"; do
         cmd=$(command_for "$t" "cat $dir/w/$w.txt" "")
         say "$t $w: $cmd"
         if ! measure_once "$cmd" "$t.$w.first"; then
+            case $code in 124 | 137) timedOut[$t.$w]=1 ;; esac
             problem[$t]="${problem[$t]:-}$w: first run failed (see $raw/$t.$w.first.err); "
             [ "$t" = drain ] || continue
         fi
@@ -231,6 +231,7 @@ echo "$head"; echo "$rule"
 for t in "${terminals[@]}"; do
     row="| $t |"
     for w in "${workloads[@]}"; do
+        [ -z "${timedOut[$t.$w]:-}" ] || { row+=" timed out (>$limit s) |"; continue; }
         [ -n "${secs[$t.$w]:-}" ] || { row+=" - |"; continue; }
         row+=" $(mbs "$w" "${secs[$t.$w]}") ($(mbs "$w" "${hi[$t.$w]}")-$(mbs "$w" "${lo[$t.$w]}")) |"
     done
