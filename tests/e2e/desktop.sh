@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# One end-to-end case of a desktop keyboard and the mouse, with the shipped
+# configuration (desktop-keys on), under Xvfb:
+#   desktop.sh CASE BUILD_DIR
+case_name=$1
+shift
+source "$(dirname "$0")/lib.sh"
+
+start_x
+
+shipped_conf() { cat "$(dirname "$0")/../../etc/velmora.conf"; }
+
+# Keys through the X test extension, as a keyboard types them: the window
+# must have the focus.
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
+
+# The window of a velmora process.
+window_of() {
+    local pid=$1 id=""
+    wait_for 20 eval 'id=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1); [ -n "$id" ]' ||
+        fail "no window of process $pid"
+    echo "$id"
+}
+
+# A log of its own for a second window.
+other_log_has() { grep -q -F -- "$2" "$work/$1" 2>/dev/null; }
+expect_other_log() { wait_for 10 other_log_has "$1" "$2" || fail "$1 lacks: $2"; }
+
+# Where a cell of the screen is in the window: below the 26-pixel title
+# strip, cells as large as the font makes them (measured from the window).
+cell_x() { echo $((${2} * cell_w + 2)); }
+cell_y() { echo $((26 + ${2} * cell_h + cell_h / 2)); }
+measure_cells() {
+    # $2x$3 cells: the window's size less the strip and the soft-key bar.
+    local geometry w h
+    geometry=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p')
+    w=${geometry%x*}
+    h=${geometry#*x}
+    cell_w=$((w / $2))
+    cell_h=$(((h - 26 - 30) / $3))
+}
+
+case_typing_with_shift_chords() {
+    shipped_conf | install_tree
+    start_velmora main -e cat
+    local w
+    w=$(window_named '^velmora$')
+    focus "$w"
+    xdotool type --delay 60 'Hello, World!'
+    xdotool key Return
+    expect_log $'Hello, World!\r\nHello, World!\r\n'
+}
+
+case_ctrl_c_interrupts_sleep() {
+    shipped_conf | install_tree
+    start_velmora main --size=80x24 -e sh
+    local w
+    w=$(window_named '^velmora$')
+    focus "$w"
+    xdotool type --delay 30 'sleep 100; echo slept-$((2+3))'
+    xdotool key Return
+    sleep 1
+    xdotool key ctrl+c
+    xdotool type --delay 30 'echo after-$((6*7))'
+    xdotool key Return
+    expect_log 'after-42'
+    ! log_has 'slept-5' || fail "sleep was not interrupted"
+}
+
+case_held_backspace_deletes() {
+    shipped_conf | install_tree
+    start_velmora main -e sh -c 'read line; echo "got[$line]"'
+    local w
+    w=$(window_named '^velmora$')
+    focus "$w"
+    xdotool type --delay 30 'abcdefgh'
+    # 1.5 s with repeats every 50 ms after 300 ms: far more than eight.
+    hold_key "$w" BackSpace 1.5
+    xdotool type --delay 30 'ok'
+    xdotool key Return
+    expect_log 'got[ok]'
+}
+
+case_fast_roll_of_two_letters() {
+    shipped_conf | install_tree
+    start_velmora main -e cat
+    local w
+    w=$(window_named '^velmora$')
+    focus "$w"
+    # t down, h down, t up, h up: both letters, in that order.
+    xdotool keydown t keydown h keyup t keyup h
+    xdotool key Return
+    expect_log $'th\r\nth\r\n'
+}
+
+case_e_acute_from_the_keymap() {
+    # A French keymap: é is on a key of its own.
+    setxkbmap -layout fr || fail "setxkbmap failed"
+    shipped_conf | install_tree
+    start_velmora main -e sh -c 'read l; printf "%s" "$l" | od -An -tx1'
+    local w
+    w=$(window_named '^velmora$')
+    focus "$w"
+    xdotool key a eacute b Return
+    expect_log "61 c3 a9 62"
+}
+
+case_select_and_middle_click_between_windows() {
+    shipped_conf | install_tree
+    start_velmora source --size=40x8 -e sh -c "printf 'pick-me-up other\n'; exec cat"
+    local a
+    a=$(window_of "$last_pid")
+    start_velmora target --size=40x8 --log-file="$work/target.log" \
+        -e sh -c 'read a; echo "got[$a]"; read b; echo "got[$b]"'
+    local b
+    b=$(window_of "$last_pid")
+    # Side by side, not one over the other: there is no window manager.
+    xdotool windowmove --sync "$b" 0 320 2>/dev/null || xdotool windowmove "$b" 0 320
+    expect_log 'pick-me-up other'
+    measure_cells "$a" 40 8
+    # Press at the first cell, drag to the eighth, release: "pick-me".
+    xdotool mousemove --window "$a" "$(cell_x x 0)" "$(cell_y y 0)" mousedown 1
+    xdotool mousemove --window "$a" "$(cell_x x 7)" "$(cell_y y 0)"
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.3
+    xdotool mousemove --window "$b" 40 100 click 2
+    focus "$b"
+    xdotool key Return
+    expect_other_log target.log 'got[pick-me]'
+    # A double click takes the whole word, the signs of a path included.
+    xdotool mousemove --window "$a" "$(cell_x x 3)" "$(cell_y y 0)" click --repeat 2 --delay 80 1
+    sleep 0.3
+    xdotool mousemove --window "$b" 40 100 click 2
+    focus "$b"
+    xdotool key Return
+    expect_other_log target.log 'got[pick-me-up]'
+}
+
+case_bracketed_paste_seen_by_cat() {
+    shipped_conf | install_tree
+    start_velmora main --size=80x24 -e sh -c "printf 'paste-this\n\033[?2004h'; stty raw -echo; exec cat -v"
+    local w
+    w=$(window_named '^velmora$')
+    expect_log 'paste-this'
+    measure_cells "$w" 80 24
+    xdotool mousemove --window "$w" "$(cell_x x 2)" "$(cell_y y 0)" click --repeat 2 --delay 80 1
+    sleep 0.3
+    xdotool mousemove --window "$w" 40 150 click 2
+    expect_log '^[[200~paste-this^[[201~'
+    # A paste that holds the end marker and a line end: the marker is gone,
+    # the line end is a CR, the bracket closes once, at the end.
+    printf 'one\033[201~two\nthree' | xclip -selection clipboard
+    focus "$w"
+    xdotool key ctrl+shift+v
+    expect_log '^[[200~onetwo^Mthree^[[201~'
+}
+
+case_less_pages_with_page_down() {
+    seq -f 'line-%03g' 200 >"$work/lines.txt"
+    shipped_conf | install_tree
+    start_velmora main --size=80x24 -e less "$work/lines.txt"
+    local w
+    w=$(window_named '^velmora$')
+    expect_log 'line-023'
+    sleep 0.5
+    ! log_has 'line-030' || fail "more than the first page shown"
+    focus "$w"
+    xdotool key Next
+    expect_log 'line-040'
+}
+
+"case_$case_name"
+echo "ok $case_name"
