@@ -81,20 +81,26 @@ case_megabyte_title() {
     [ -z "$(title | tr -d 'é')" ] || fail "the title was cut inside a character: $(title | tail -c 20 | od -c)"
 }
 
-vm_hwm_kb() { sed -n 's/^VmHWM: *\([0-9]*\) kB/\1/p' "/proc/$last_pid/status"; }
+vm_hwm_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$last_pid/status"; }
 
-# A million cursor position requests to a child that reads nothing for a while.
+# Cursor position requests by the million to a child that reads nothing for a
+# while: what velmora keeps does not grow with their number (4 million would
+# queue 24 MB of answers), the window still takes keys, and the child later
+# reads at most the bounded queue and what the terminal's own buffer held.
 case_request_flood() {
-    start flood 1000000 "$out"
-    local before
+    local requests=4000000 before
+    start flood $requests "$out"
     before=$(vm_hwm_kb)
     touch "$out/start"
+    # Written means read by velmora: at most its bounded output queue is still to be carried out.
     wait_for 120 test -e "$out/flooded" || fail "the child could not write its requests"
-    # The window still answers keys while the answers wait.
     xdotool key --window "$window" F12
     wait_for 10 test -e "$out/screen.txt" || fail "the window does not respond"
     local grown=$(($(vm_hwm_kb) - before))
-    [ $grown -lt 4096 ] || fail "velmora grew by $grown kB"
+    # AddressSanitizer keeps freed memory in quarantine: no bound to read there.
+    if ! ldd "$program" | grep -q libasan; then
+        [ $grown -lt 16384 ] || fail "velmora grew by $grown kB"
+    fi
     expect_err main 'Input for the child dropped'
     [ "$(grep -c 'Input for the child dropped' "$work/main.err")" -eq 1 ] ||
         fail "$(grep -c 'Input for the child dropped' "$work/main.err") lines about dropped input"

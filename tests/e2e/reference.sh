@@ -287,8 +287,11 @@ case_top() {
 
 case_htop() {
     start_both sh -c "$(then_stay 'htop -d 10')"
-    reference_shows 'F10Quit'
-    same_screen "the meters and the column titles" 1 8
+    reference_shows 'PID USER'
+    # As many rows of meters as the machine has processors, then the titles.
+    local titles
+    titles=$(tmux_screen | grep -n -m 1 'PID USER' | cut -d: -f1)
+    same_screen "the meters and the column titles" 1 "$titles"
     same_screen "the function keys" 24 24
     key_both F10
     reference_shows '-- ended --'
