@@ -1,5 +1,6 @@
 #pragma once
 
+#include "input/MouseReport.h"
 #include "screen/OutputLog.h"
 #include "screen/model/Terminal.h"
 #include "screen/model/TerminalHost.h"
@@ -94,7 +95,8 @@ private:
     // The line shown in a row of the view, from the scrollback or the screen.
     const Line& viewLine(int row, Line& storage) const;
     bool reportsMouse(Qt::KeyboardModifiers modifiers) const;
-    void reportMouse(int kind, int button, Qt::KeyboardModifiers modifiers, QPointF at);
+    void reportMouse(MouseReport::Kind kind, int button, Qt::KeyboardModifiers modifiers,
+                     QPointF at);
     QPoint cellAt(QPointF at) const;
     Selection::Point selectionPoint(QPointF at) const;
 

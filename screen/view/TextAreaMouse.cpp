@@ -65,10 +65,11 @@ Selection::Point TextArea::selectionPoint(QPointF at) const {
     return {cellAt(at).y() - viewBack, std::clamp(column, 0.0, double(model->columns()))};
 }
 
-void TextArea::reportMouse(int kind, int button, Qt::KeyboardModifiers modifiers, QPointF at) {
+void TextArea::reportMouse(MouseReport::Kind kind, int button, Qt::KeyboardModifiers modifiers,
+                           QPointF at) {
     const QPoint where = cellAt(at);
-    const QByteArray bytes = MouseReport::encode(MouseReport::Kind(kind), button, modifiers,
-                                                 where.x(), where.y(), model->modes().mouseSgr);
+    const QByteArray bytes =
+        MouseReport::encode(kind, button, modifiers, where.x(), where.y(), model->modes().mouseSgr);
     reportedCell = where;
     if (!bytes.isEmpty())
         emit mouseReport(bytes);
@@ -79,8 +80,7 @@ void TextArea::mousePressEvent(QMouseEvent* event) {
     const int button = reportedButton(event->button());
     if (reportsMouse(event->modifiers())) {
         if (button >= 0)
-            reportMouse(int(MouseReport::Kind::Press), button, event->modifiers(),
-                        event->position());
+            reportMouse(MouseReport::Kind::Press, button, event->modifiers(), event->position());
         return;
     }
     if (event->button() == Qt::MiddleButton) {
@@ -118,7 +118,7 @@ void TextArea::mouseMoveEvent(QMouseEvent* event) {
     // Motion is reported once per cell, not once per pixel.
     if (!wanted || !reportsMouse(event->modifiers()) || cellAt(event->position()) == reportedCell)
         return;
-    reportMouse(int(MouseReport::Kind::Motion), heldButton(event->buttons()), event->modifiers(),
+    reportMouse(MouseReport::Kind::Motion, heldButton(event->buttons()), event->modifiers(),
                 event->position());
 }
 
@@ -134,7 +134,7 @@ void TextArea::mouseReleaseEvent(QMouseEvent* event) {
     }
     const int button = reportedButton(event->button());
     if (button >= 0 && reportsMouse(event->modifiers()))
-        reportMouse(int(MouseReport::Kind::Release), button, event->modifiers(), event->position());
+        reportMouse(MouseReport::Kind::Release, button, event->modifiers(), event->position());
 }
 
 void TextArea::wheelEvent(QWheelEvent* event) {
@@ -145,8 +145,7 @@ void TextArea::wheelEvent(QWheelEvent* event) {
     if (reportsMouse(event->modifiers())) {
         const int button = steps > 0 ? MouseReport::WheelUp : MouseReport::WheelDown;
         for (int i = 0; i < std::abs(steps); ++i)
-            reportMouse(int(MouseReport::Kind::Press), button, event->modifiers(),
-                        event->position());
+            reportMouse(MouseReport::Kind::Press, button, event->modifiers(), event->position());
         return;
     }
     scrollDelta(-steps * wheelLines);
