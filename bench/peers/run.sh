@@ -11,6 +11,8 @@
 #   -w LIST     workloads, blank-separated (default: all eight, workloads.pl)
 #   VELMORA     environment: the program to measure (default: the install
 #               tree build-speed-install/ beside this repository's sources)
+#   KEY_BENCH   environment: bench_key_to_child of the same build; when set,
+#               the time from a key press to its byte at the child is reported
 #
 # For every terminal and workload (workloads.pl) the figure is the wall time
 # of "TERMINAL -e cat FILE" from start to exit, 80x24 cells, DejaVu Sans Mono
@@ -284,6 +286,14 @@ if [ "$extras" = 1 ]; then
     done
 fi
 echo
+if [ -n "${KEY_BENCH:-}" ]; then
+    say "key press to the child: $KEY_BENCH"
+    key=$(QT_QPA_PLATFORM=offscreen "$KEY_BENCH" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        2> "$raw/key.err" | awk '/manual_time_median/ { print $2, $3 }')
+    echo "From a key press at the window to its byte at the child: ${key:-failed (see $raw/key.err)}" \
+        "(median of 5, bench_key_to_child)."
+    echo
+fi
 echo "Command lines (FILE is $dir/w/WORKLOAD.txt):"
 echo
 for t in "${terminals[@]}"; do [ -n "${line[$t]:-}" ] && echo "- $t: \`$(command_for "$t" "cat FILE" "")\`"; done
