@@ -6,6 +6,9 @@
 case_name=$1
 shift
 source "$(dirname "$0")/lib.sh"
+# A command that fails outside a condition ends the case: say which.
+set -E
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 here=$(cd "$(dirname "$0")" && pwd)
 child="$here/hostile_child.py"
 

@@ -6,6 +6,9 @@
 case_name=$1
 shift
 source "$(dirname "$0")/lib.sh"
+# A command that fails outside a condition ends the case: say which.
+set -E
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 here=$(cd "$(dirname "$0")" && pwd)
 
 start_x
@@ -19,38 +22,22 @@ home="$work/home"
 files="$work/case/files"
 mkdir -p "$screens" "$home" "$files"
 
-# Keys by tmux's names. The shipped configuration sends Return, Backspace,
-# Escape, Tab, the arrows and small letters as they are; the command line
-# binds what the cases need beyond that on function keys (a capital letter
-# needs a tap on Shift there, Page Up and Down scroll back), and F12 writes
-# the screen for the comparison.
+# Keys by tmux's names, as xdotool names them; the shipped configuration
+# sends them as tmux does. F12 writes the screen for the comparison.
 declare -A xkey=(
     [Enter]=Return [BSpace]=BackSpace [Escape]=Escape [Tab]=Tab [Space]=space
     [Up]=Up [Down]=Down [Left]=Left [Right]=Right
     [NPage]=Next [PPage]=Prior [Home]=Home [End]=End [F10]=F10
-    [C-u]=F5 [C-x]=F6 [C-c]=F7 [C-l]=F8 [C-b]=F9 [G]=F11
+    [C-u]=ctrl+u [C-x]=ctrl+x [C-c]=ctrl+c [C-l]=ctrl+l [C-b]=ctrl+b
 )
-bindings=(
-    "--set-key.keycode-0x1017=(send \"\\x1b[6~\")"
-    "--set-key.keycode-0x1016=(send \"\\x1b[5~\")"
-    "--set-key.keycode-0x1039=(send \"\\x1b[21~\")"
-    "--set-key.keycode-0x1034=(send \"\\x15\")"
-    "--set-key.keycode-0x1035=(send \"\\x18\")"
-    "--set-key.keycode-0x1036=(send \"\\x03\")"
-    "--set-key.keycode-0x1037=(send \"\\x0c\")"
-    "--set-key.keycode-0x1038=(send \"\\x02\")"
-    "--set-key.keycode-0x103a=(send \"G\")"
-    "--set-key.keycode-0x103b=(write-screen \"$screens/velmora.txt\")(write-screen \"$screens/written\")"
-)
-
-case_bindings=()
+write_screen="--set-key.keycode-0x103b=(write-screen \"$screens/velmora.txt\")(write-screen \"$screens/written\")"
 
 # Runs the command in both terminals, in the same directory and environment.
 start_both() {
     install_tree <"$here/../../etc/velmora.conf"
     local env=(env HOME="$home" LANG=C.UTF-8 LC_ALL=C.UTF-8 SHELL=/bin/bash)
     cd "$files"
-    start_velmora main --size=80x24 "${bindings[@]}" "${case_bindings[@]}" -e "${env[@]}" "$@"
+    start_velmora main --size=80x24 "$write_screen" -e "${env[@]}" "$@"
     cd - >/dev/null
     window=$(window_of "$last_pid")
     # The same bytes on both sides: the child in tmux also runs with TERM=velmora.
@@ -77,7 +64,7 @@ type_both() {
 key_both() {
     local k
     for k in "$@"; do
-        if [ ${#k} -eq 1 ] && [ -z "${xkey[$k]:-}" ]; then
+        if [ ${#k} -eq 1 ]; then
             xdotool type --window "$window" -- "$k" 2>/dev/null
         else
             [ -n "${xkey[$k]:-}" ] || fail "no key for $k"
@@ -97,7 +84,11 @@ velmora_screen() {
 
 tmux_screen() { ref capture-pane -p -e | python3 "$here/screen_text.py" tmux; }
 
-tmux_has() { tmux_screen | grep -q -F -- "$1"; }
+tmux_has() {
+    local text
+    text=$(tmux_screen)
+    grep -q -F -- "$1" <<<"$text"
+}
 tmux_lacks() { ! tmux_has "$1"; }
 
 # Waits until tmux shows the text (the keys have had their effect there).
@@ -240,15 +231,14 @@ case_vim() {
     reference_shows 'line 23'
     same_screen "the file opened"
     key_both j j j l l l l w
-    type_both 'iinserted '
+    type_both 'iInserted '
     key_both Escape
-    reference_shows 'line inserted 4'
+    reference_shows 'line Inserted 4'
     same_screen "insert"
     key_both j d d
     reference_lacks 'line 5 '
     same_screen "dd"
-    type_both '40'
-    key_both G
+    type_both '40G'
     reference_shows 'line 41'
     same_screen "40G"
     type_both ':q!'
@@ -290,7 +280,8 @@ case_htop() {
     reference_shows 'PID USER'
     # As many rows of meters as the machine has processors, then the titles.
     local titles
-    titles=$(tmux_screen | grep -n -m 1 'PID USER' | cut -d: -f1)
+    tmux_screen >"$screens/t"
+    titles=$(grep -n -m 1 'PID USER' "$screens/t" | cut -d: -f1)
     same_screen "the meters and the column titles" 1 "$titles"
     same_screen "the function keys" 24 24
     key_both F10
@@ -300,9 +291,6 @@ case_htop() {
 case_mc() {
     touch -d '2020-01-02 03:04' "$files/alpha" "$files/beta" "$files/gamma"
     mkdir -p "$files/subdir"
-    # The shipped arrows send CSI A and CSI B also in application cursor mode,
-    # where the terminfo entry (and so mc) has SS3 A and SS3 B.
-    case_bindings=("--set-key.keycode-0x1013=(send \"\\x1bOA\")" "--set-key.keycode-0x1015=(send \"\\x1bOB\")")
     start_both sh -c "$(then_stay 'mc -u -d --nocolor')"
     reference_shows 'alpha'
     same_screen "the panels"
