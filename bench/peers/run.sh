@@ -118,6 +118,7 @@ export WINIT_UNIX_BACKEND=x11
 command_for() { # TERMINAL CHILD-COMMAND SCROLLBACK-OPTION
     local s=${line[$1]}
     s=${s//@SB@/$3}
+    s=${s//  / }
     printf '%s' "${s//@CMD@/$2}"
 }
 # One run under /usr/bin/time: sets took (s) and peak (KB). Some terminals
