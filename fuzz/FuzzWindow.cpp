@@ -2,7 +2,7 @@
 
 #include "options/Options.h"
 #include "platform/ZSoftKey.h"
-#include "screen/TextArea.h"
+#include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
 

@@ -10,12 +10,13 @@
 #include "platform/ZGlobal.h"
 #include "platform/ZOptionsMenu.h"
 #include "platform/ZSoftKey.h"
-#include "screen/TextArea.h"
+#include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
-#include <QThread>
+#include <QGuiApplication>
 
 #include <pwd.h>
 #include <signal.h>
@@ -30,10 +31,6 @@ namespace {
 const char* const appTitle = "velmora";
 const char* const channelName = "nimbrel";
 
-bool onGuiThread() {
-    return QThread::currentThread() == qApp->thread();
-}
-
 // What the screen shows when the child has ended.
 QString statusText(int status) {
     if (status == 0)
@@ -43,24 +40,7 @@ QString statusText(int status) {
     return "EXITED with code " + QString::number((status >> 8) & 0xff);
 }
 
-// Where a character that the end of bytes only begins starts (bytes.size()
-// when the bytes end with whole characters): reads cut the child's output
-// anywhere, also inside a character of two to four bytes.
-qsizetype incompleteUtf8Tail(const QByteArray& bytes) {
-    const qsizetype size = bytes.size();
-    for (qsizetype start = size - 1; start >= 0 && start >= size - 3; --start) {
-        const auto byte = uchar(bytes[start]);
-        if ((byte & 0xc0) == 0x80)
-            continue; // a continuation byte: the start lies further back
-        if (byte < 0xc2 || byte > 0xf4)
-            return size; // no character starts with it: the decoder replaces it now
-        const qsizetype length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : 2;
-        return start + length > size ? start : size;
-    }
-    return size;
-}
-
-// A failure on the listener thread is reported there; it must not end the process.
+// A failure while the child's output is shown is reported; it must not end the process.
 template <class Action> void reportFailures(const char* where, Action action) {
     try {
         action();
@@ -103,8 +83,12 @@ MainWindow::~MainWindow() {
 void MainWindow::createUI() {
     textArea = new TextArea(this, nullptr);
     setContentWidget(textArea);
-    connect(textArea, &TextArea::consoleResized, this, &MainWindow::slotResize,
-            Qt::DirectConnection);
+    connect(textArea, &TextArea::consoleResized, this, &MainWindow::slotResize);
+    connect(textArea, &TextArea::answerReady, this, &MainWindow::sendBytes);
+    connect(textArea, &TextArea::titleSet, this, &MainWindow::slotTitleSet);
+    // Only when allow-clipboard-write lets the child's output set the clipboard.
+    connect(textArea, &TextArea::clipboardWriteRequested, this,
+            [](const QString& text) { QGuiApplication::clipboard()->setText(text); });
     connect(textArea, &TextArea::mouseReport, this, &MainWindow::sendBytes);
     connect(textArea, &TextArea::pasteRequested, this, &MainWindow::pasteFrom);
     if (keyReader.desktopKeys())
@@ -200,17 +184,31 @@ void MainWindow::send(const QString& text) {
         appExec->writeBlock(bytes);
 }
 
+void MainWindow::sendBytes(const QByteArray& bytes) {
+    if (appExec->running() && !bytes.isEmpty())
+        appExec->writeBlock(bytes);
+}
+
+QString MainWindow::title() const {
+    return childTitle.isEmpty() ? QString(appTitle) : childTitle;
+}
+
+void MainWindow::slotTitleSet(const QString& text) {
+    childTitle = text;
+    // A proposed character keeps its place in the title until it is taken.
+    if (!proposing)
+        setAppTitle(title());
+}
+
 void MainWindow::print(const QString& text) {
     textArea->print(text);
 }
 
 void MainWindow::doExit() {
     logInfo << "QApplication::exit() is called" << std::endl;
-    if (onGuiThread())
-        QApplication::exit(0);
-    else // the listener thread may get here before the event loop runs: queue it
-        QMetaObject::invokeMethod(
-            qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+    // Queued, so the end also comes when the child ends before the event loop runs.
+    QMetaObject::invokeMethod(
+        qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void MainWindow::slotReadData() {
@@ -220,21 +218,15 @@ void MainWindow::slotReadData() {
         QByteArray block;
         if (!appExec->takeOutput(block))
             return; // an earlier call took it
-        block.prepend(partialChar);
-        const qsizetype whole = incompleteUtf8Tail(block);
-        partialChar = block.mid(whole);
-        block.truncate(whole);
-        print(opts::getTextCodec()->toUnicode(block));
+        textArea->printOutput(block);
     });
 }
 
 void MainWindow::slotAppStopped() {
     reportFailures("Ending the child's run", [this] {
-        // The last output comes before the status; the beginning of a character
-        // that never got its end is shown as it is decoded.
+        // The last output comes before the status (the beginning of a character
+        // that never got its end shows as U+FFFD before it).
         slotReadData();
-        if (!partialChar.isEmpty())
-            print(opts::getTextCodec()->toUnicode(std::exchange(partialChar, QByteArray())));
         if (opts::getVarAs<bool>("show-status"))
             print("\n" + statusText(appExec->status));
         if (!opts::getVarAs<bool>("hold"))
@@ -297,13 +289,15 @@ void MainWindow::slotCharSuggested(const QChar& c) {
     suggestionShown = c.isPrint();
     const QString shown =
         suggestionShown ? QString(c) : "\\x" + QString::number(c.unicode(), 16).toUpper();
-    setAppTitle(QString(appTitle) + " - \"" + shown + "\"");
+    proposing = true;
+    setAppTitle(title() + " - \"" + shown + "\"");
     if (suggestionShown)
         textArea->showSuggestedChar(c);
 }
 
 void MainWindow::slotCharConfirmed(const QChar& c) {
-    setAppTitle(appTitle);
+    proposing = false;
+    setAppTitle(title());
     if (suggestionShown)
         textArea->showSuggestedChar(QChar());
     suggestionShown = false;

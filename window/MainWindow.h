@@ -32,6 +32,8 @@ public:
     static const char* getShellFromPasswd();
 
     void send(const QString& text) override;
+    // Bytes for the child as they are: the terminal's answers, pastes, keys.
+    void sendBytes(const QByteArray& bytes);
     void print(const QString& text);
     void doExit();
 
@@ -65,6 +67,8 @@ public slots:
     void slotCatDlg(const QString& name);
     void slotHide();
     void slotHome();
+    // The title the child set (OSC 0/2).
+    void slotTitleSet(const QString& title);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -106,6 +110,7 @@ private:
     void createChild();
     ZOptionsMenu* createMenu(const QString& name);
     static bool readsDesktopKeys();
+    QString title() const;
 
     QAppExec* appExec = nullptr;
     TextArea* textArea = nullptr;
@@ -116,8 +121,8 @@ private:
     std::atomic<bool> closing = false;
     int nextMenuItemId = 1001;
     bool suggestionShown = false;
+    QString childTitle;
+    // A multi-press character is proposed: it holds the title.
+    bool proposing = false;
     KeyReader keyReader{*this, readsDesktopKeys()};
-    // The child's output road (listener thread): the first bytes of a
-    // character whose rest is still to be read.
-    QByteArray partialChar;
 };

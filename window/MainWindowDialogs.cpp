@@ -5,7 +5,7 @@
 #include "platform/ZNumModule.h"
 #include "platform/ZNumPickerDlg.h"
 #include "platform/ZSingleCaptureDlg.h"
-#include "screen/TextArea.h"
+#include "screen/view/TextArea.h"
 
 #include <QFile>
 #include <QTextStream>

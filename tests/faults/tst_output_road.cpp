@@ -4,7 +4,7 @@
 #include "tests/window/WindowSession.h"
 
 #include "child/QAppExec.h"
-#include "screen/TextArea.h"
+#include "screen/view/TextArea.h"
 #include "window/MainWindow.h"
 
 #include <QDir>

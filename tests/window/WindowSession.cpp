@@ -2,7 +2,7 @@
 
 #include "child/QAppExec.h"
 #include "options/Options.h"
-#include "screen/TextArea.h"
+#include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
 
