@@ -57,16 +57,41 @@ std::pair<Selection::Place, Selection::Place> Selection::unitAround(const Termin
     int column = std::clamp(int(std::floor(at.column)), 0, width - 1);
     if (column > 0 && (row[column].attrs & WideTail))
         --column;
-    const auto charAt = [&](int x) { return row[x].ch; };
-    if (!isWordChar(charAt(column))) // a blank or a sign: that one cell
+    if (!isWordChar(row[column].ch)) // a blank or a sign: that one cell
         return {{line, column}, {line, column + ((row[column].attrs & Wide) ? 2 : 1)}};
-    int begin = column;
-    while (begin > 0 && (isWordChar(charAt(begin - 1)) || (row[begin - 1].attrs & WideTail)))
-        --begin;
-    int end = column + 1;
-    while (end < width && (isWordChar(charAt(end)) || (row[end].attrs & WideTail)))
-        ++end;
-    return {{line, begin}, {line, end}};
+    const auto inWord = [](const ::Cell& c) { return (c.attrs & WideTail) || isWordChar(c.ch); };
+    // A word goes on across the end of a row where the text wrapped.
+    Place begin{line, column};
+    Line beginRow = row;
+    for (;;) {
+        if (begin.column > 0 && inWord(beginRow[begin.column - 1])) {
+            --begin.column;
+            continue;
+        }
+        if (begin.column > 0 || begin.line <= -terminal.historySize())
+            break;
+        Line above = lineAt(terminal, begin.line - 1);
+        if (!above.wrapped || !inWord(above[width - 1]))
+            break;
+        beginRow = std::move(above);
+        begin = {begin.line - 1, width - 1};
+    }
+    Place end{line, column + 1};
+    Line endRow = row;
+    for (;;) {
+        if (end.column < width && inWord(endRow[end.column])) {
+            ++end.column;
+            continue;
+        }
+        if (end.column < width || !endRow.wrapped || end.line >= terminal.rows() - 1)
+            break;
+        Line below = lineAt(terminal, end.line + 1);
+        if (!inWord(below[0]))
+            break;
+        endRow = std::move(below);
+        end = {end.line + 1, 1};
+    }
+    return {begin, end};
 }
 
 void Selection::start(const Terminal& terminal, Point at, Unit how) {

@@ -96,6 +96,10 @@ private slots:
         QTest::newRow("triple click: a wrapped line is one")
             << QByteArray(100, 'w') + "\r\n"
             << "p1,1 r1,1 p1,1 r1,1 p1,1 r1,1" << QString(100, 'w');
+        QTest::newRow("double click: a word that wraps is one")
+            << QByteArray(76, ' ') + "/usr/local/bin\r\n"
+            << "p2,1 r2,1 p2,1 r2,1"
+            << "/usr/local/bin";
         QTest::newRow("wide characters")
             << QByteArray("\xe4\xb8\xad\xe6\x96\x87 x\r\n") << "p0,0 m4,0 r4,0"
             << QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87");
