@@ -100,6 +100,10 @@ private slots:
             << QByteArray(76, ' ') + "/usr/local/bin\r\n"
             << "p2,1 r2,1 p2,1 r2,1"
             << "/usr/local/bin";
+        QTest::newRow("double click: a word that wraps, from its first row")
+            << QByteArray(76, ' ') + "/usr/local/bin\r\n"
+            << "p77,0 r77,0 p77,0 r77,0"
+            << "/usr/local/bin";
         QTest::newRow("wide characters")
             << QByteArray("\xe4\xb8\xad\xe6\x96\x87 x\r\n") << "p0,0 m4,0 r4,0"
             << QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87");
