@@ -94,15 +94,17 @@ case_fast_roll_of_two_letters() {
 }
 
 case_e_acute_from_the_keymap() {
-    # A French keymap: é is on a key of its own.
+    # A French keymap: é is on a key of its own, ^ is a dead key.
     setxkbmap -layout fr || fail "setxkbmap failed"
     shipped_conf | install_tree
-    start_velmora main -e sh -c 'read l; printf "%s" "$l" | od -An -tx1'
+    # Compose tables are read for a UTF-8 locale.
+    LC_ALL=C.UTF-8 start_velmora main -e sh -c 'read l; printf "%s" "$l" | od -An -tx1'
     local w
     w=$(window_named '^velmora$')
     focus "$w"
-    xdotool key a eacute b Return
-    expect_log "61 c3 a9 62"
+    # é, and ê from the dead circumflex and e, which the input method composes.
+    xdotool key --delay 150 a eacute b dead_circumflex e c Return
+    expect_log "61 c3 a9 62 c3 aa 63"
 }
 
 case_select_and_middle_click_between_windows() {
