@@ -3,6 +3,8 @@
 #include "screen/view/TextArea.h"
 #include "window/MainWindow.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
@@ -174,6 +176,24 @@ private slots:
         screen.printOutput(modes);
         play(screen, gestures);
         QVERIFY2(session.childReceived(sent), session.childInput().toPercentEncoding().constData());
+    }
+
+    // Ctrl+Shift+C copies the selection to the clipboard; a selection gone
+    // with the text it covered copies nothing.
+    void copyToTheClipboard() {
+        WindowSession session({"--desktop-keys=1"});
+        makeRoom(session);
+        TextArea& screen = *session.window().screen();
+        screen.printOutput("copy me\r\n");
+        play(screen, "p0,0 m7,0 r7,0");
+        QGuiApplication::clipboard()->setText("before");
+        QTest::keyClick(&session.window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("copy me"));
+        screen.printOutput("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+        QGuiApplication::clipboard()->setText("after");
+        QTest::keyClick(&session.window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("after"));
+        QVERIFY2(session.childReceived(""), session.childInput().constData());
     }
 
     void wheelScrollsTheView() {
