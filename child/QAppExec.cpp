@@ -269,10 +269,11 @@ QList<QByteArray> QAppExec::childEnvironment() const {
         if (!changed)
             environment.append(entry);
     }
-    for (const auto& [name, value] : envChanges) {
-        environment.removeIf([&](const QByteArray& entry) { return entry.startsWith(name + '='); });
-        if (value)
-            environment.append(name + '=' + *value);
+    for (const auto& change : envChanges) {
+        const QByteArray prefix = change.first + '=';
+        environment.removeIf([&](const QByteArray& entry) { return entry.startsWith(prefix); });
+        if (change.second)
+            environment.append(prefix + *change.second);
     }
     return environment;
 }
