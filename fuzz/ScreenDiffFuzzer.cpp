@@ -95,22 +95,22 @@ public:
                 U'é',  U'ß',  U'Ω',  U'Ж',  U'א',  U'─',   U'│',   U'·',   U'中',  U'文',  U'あ',
                 U'ア', U'한', U'가', U'Ａ', U'！', 0x0301, 0x0308, 0x0323, 0x0332, 0x0300, 0x035c};
             const char32_t ch = chars[next() % std::size(chars)];
-            // A mark joins the character printed just before; where there is
-            // none, libvterm shows it alone and we join it to the cell before
-            // the cursor, so such a mark gets a base first.
-            // So does one that comes while a wrap is pending: libvterm wraps
-            // first, xterm (and we) join it to the last column.
-            if (ch < 0x0370 && (!afterPrint || terminal.cursor().pendingWrap))
+            const Terminal::Cursor cursor = terminal.cursor();
+            const bool mark = ch < 0x0370;
+            // A mark joins the character printed just before it. Where there
+            // is none, libvterm shows it alone and we join it to the cell
+            // before the cursor; while a wrap is pending libvterm wraps first,
+            // xterm (and we) join it to the last column. Such a mark gets a
+            // base first.
+            if (mark && (!afterPrint || cursor.pendingWrap))
                 out += 'o';
             // In the last column without autowrap libvterm writes a mark over
             // the character it should join; xterm (and we) join it.
-            if (ch < 0x0370 && !terminal.modes().autoWrap &&
-                terminal.cursor().x == terminal.columns() - 1)
+            if (mark && !terminal.modes().autoWrap && cursor.x == terminal.columns() - 1)
                 break;
             // A wide character that fills the last two columns leaves
             // libvterm's cursor on its first half, ours (and xterm's) on the
             // last column, and the two go different ways from there.
-            const Terminal::Cursor cursor = terminal.cursor();
             const bool wraps = cursor.pendingWrap || cursor.x + 2 > terminal.columns();
             const int x = wraps && terminal.modes().autoWrap ? 0 : cursor.x;
             if (isWide(ch) && x + 2 == terminal.columns()) {
@@ -135,8 +135,9 @@ public:
         case 3: { // C0: BS HT LF CR
             static constexpr char controls[] = {'\b', '\t', '\n', '\r'};
             const char control = controls[next() % 4];
-            // LF at the bottom margin ends a pending wrap (we) or keeps it
-            // (libvterm); the wrap is ended first for both (CHA does that).
+            // LF at the bottom margin ends a pending wrap (xterm, and we) or
+            // keeps it (libvterm); the wrap is ended first for both (CHA to
+            // the last column does that).
             if (control == '\n' && terminal.cursor().pendingWrap)
                 out += "\x1b[" + std::to_string(terminal.columns()) + "G";
             out += control;
@@ -154,16 +155,17 @@ public:
             // we) one for each: no saving or restoring on the alternate one.
             if (alternate && (final == '7' || final == '8'))
                 break;
-            // libvterm's DECSC does not keep origin mode, xterm's (and ours) does.
+            // libvterm's DECSC does not keep origin mode, xterm's (and ours)
+            // does.
             if (final == '8' && (terminal.modes().origin != savedOrigin || outsideRegion()))
                 break;
             if (final == '7' || final == 'c') {
                 savedOrigin = terminal.modes().origin && final == '7';
                 savedRow = final == '7' ? terminal.cursor().y : 0;
             }
-            // So do IND, NEL and RI that scroll (we), where libvterm keeps it;
-            // DECRC restores the saved one (xterm, and we), libvterm keeps
-            // the one it has, and its DECSC does not save it.
+            // A pending wrap: IND, NEL and RI end it (xterm, and we), libvterm
+            // keeps it where they scroll; DECSC saves it and DECRC restores
+            // it (xterm, and we), libvterm does neither. It is ended first.
             if (std::string_view("DEM78").find(final) != std::string_view::npos &&
                 terminal.cursor().pendingWrap)
                 out += "\x1b[" + std::to_string(terminal.columns()) + "G";
@@ -206,14 +208,14 @@ public:
         case 6: { // erasing, inserting, deleting, scrolling
             static constexpr char finals[] = {'J', 'K', 'X', '@', 'P', 'L', 'M', 'S', 'T'};
             const char final = finals[next() % std::size(finals)];
-            // ICH, DCH, ECH, ED and EL end a pending wrap (xterm, and we);
-            // libvterm keeps it. The wrap is ended first for both.
             const Terminal::Cursor cursor = terminal.cursor();
             // ICH and DCH outside the scroll region: libvterm ignores them,
             // xterm (and we) heed only left and right margins.
             if ((final == '@' || final == 'P') &&
                 (cursor.y < terminal.scrollTop() || cursor.y > terminal.scrollBottom()))
                 break;
+            // ICH, DCH, ECH, ED and EL end a pending wrap (xterm, and we);
+            // libvterm keeps it. The wrap is ended first for both.
             if (std::string_view("@PXJK").find(final) != std::string_view::npos &&
                 cursor.pendingWrap)
                 out += "\x1b[" + std::to_string(terminal.columns()) + "G";
