@@ -38,33 +38,42 @@ RowPainter::RowPainter(const QFont& font, QSize cell, int ascent) : cell(cell), 
     strikeY = std::max(0, ascent - metrics.strikeOutPos());
 }
 
+// The face's own glyph for the character; none when the face lacks it.
+RowPainter::Glyph RowPainter::ownGlyph(int style, char32_t ch) const {
+    const QRawFont& raw = fonts[size_t(style)];
+    if (ch < 0x20 || !raw.isValid())
+        return {};
+    const QString text = toQString(ch);
+    quint32 glyphs[2] = {0, 0};
+    int count = 2;
+    if (raw.glyphIndexesForChars(text.constData(), int(text.size()), glyphs, &count) &&
+        count == 1 && glyphs[0] != 0)
+        return Glyph{glyphs[0], quint16(style), false, false, QPointF()};
+    return {};
+}
+
 // A glyph of the face itself, else of the font Qt falls back to for it.
 RowPainter::Glyph RowPainter::lookUp(Face& face, char32_t ch, int cells) {
-    const auto style = quint16(&face - faces.data());
-    const QRawFont& raw = fonts[style];
-    if (ch < 0x20)
-        return {};
-    if (raw.isValid()) {
-        const QString text = toQString(ch);
-        quint32 glyphs[2] = {0, 0};
-        int count = 2;
-        if (raw.glyphIndexesForChars(text.constData(), int(text.size()), glyphs, &count) &&
-            count == 1 && glyphs[0] != 0)
-            return Glyph{glyphs[0], style, false, false, QPointF()};
-    }
+    const Glyph own = ownGlyph(int(&face - faces.data()), ch);
+    if (own.index != 0 || ch < 0x20)
+        return own;
     return fallbackGlyph(face, ch, cells);
 }
 
 // Lays the character out as drawing it as text would, and keeps the one
-// glyph that gives, with where it sits relative to the baseline origin.
+// glyph that gives.
 RowPainter::Glyph RowPainter::fallbackGlyph(const Face& face, char32_t ch, int cells) {
     QTextLayout layout(toQString(ch), face.font);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
-    if (!line.isValid())
-        return {};
-    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return line.isValid() ? glyphOfLine(line, cells) : Glyph{};
+}
+
+// The one glyph a laid-out line holds, with where it sits relative to the
+// baseline origin.
+RowPainter::Glyph RowPainter::glyphOfLine(const QTextLine& line, int cells) {
+    const QList<QGlyphRun> runs = line.glyphRuns();
     if (runs.size() != 1 || runs.front().glyphIndexes().size() != 1)
         return {};
     const QGlyphRun& run = runs.front();
@@ -82,6 +91,61 @@ RowPainter::Glyph RowPainter::fallbackGlyph(const Face& face, char32_t ch, int c
     return glyph;
 }
 
+// Looks up the characters of the row that were not met before. Those the
+// faces lack are laid out together, one line each (a line separator after
+// every one): each is shaped on its own, as when drawn alone, but one layout
+// costs far less than one per character.
+void RowPainter::meet(const Line& line) {
+    bool any = false;
+    for (int x = 0; x < line.width(); ++x) {
+        const Cell& c = line[x];
+        if ((c.attrs & WideTail) || c.ch < 0x80)
+            continue;
+        const int cells = (c.attrs & Wide) ? 2 : 1;
+        const int style = ((c.attrs & Bold) ? 1 : 0) | ((c.attrs & Italic) ? 2 : 0);
+        Face& face = faces[size_t(style)];
+        if (face.others.size() >= 65536 || fonts.size() >= 0xffff)
+            continue;
+        const auto [slot, added] = face.others.try_emplace(cacheKey(c.ch, cells));
+        if (!added)
+            continue;
+        slot->second = ownGlyph(style, c.ch);
+        if (slot->second.index == 0) {
+            unmet[size_t(style)].push_back({c.ch, cells});
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    for (size_t style = 0; style < faces.size(); ++style) {
+        if (!unmet[style].empty())
+            lookUpAll(faces[style], unmet[style]);
+        unmet[style].clear();
+    }
+}
+
+void RowPainter::lookUpAll(Face& face, const std::vector<Unmet>& chars) {
+    QString text;
+    std::vector<int> starts;
+    for (const Unmet& u : chars) {
+        starts.push_back(int(text.size()));
+        text += toQString(u.ch);
+        text += QChar(QChar::LineSeparator);
+    }
+    QTextLayout layout(text, face.font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(1e6);
+    layout.endLayout();
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const QTextLine line = int(i) < layout.lineCount() ? layout.lineAt(int(i)) : QTextLine();
+        Glyph& glyph = face.others[cacheKey(chars[i].ch, chars[i].cells)];
+        glyph = line.isValid() && line.textStart() == starts[i]
+                    ? glyphOfLine(line, chars[i].cells)
+                    : fallbackGlyph(face, chars[i].ch, chars[i].cells);
+    }
+}
+
 quint16 RowPainter::fontNumber(const QRawFont& raw) {
     for (size_t i = 0; i < fonts.size(); ++i)
         if (fonts[i] == raw)
@@ -94,7 +158,7 @@ const RowPainter::Glyph& RowPainter::glyphOf(Face& face, char32_t ch, int cells)
     if (ch < 0x80 && cells == 1 && face.ascii[ch].index != 0)
         return face.ascii[ch];
     // Keyed by width too: a fallback glyph's clipping depends on its cells.
-    const char32_t key = cells == 2 ? ch | 0x80000000u : ch;
+    const char32_t key = cacheKey(ch, cells);
     const auto known = face.others.find(key);
     if (known != face.others.end())
         return known->second;
@@ -218,6 +282,7 @@ void RowPainter::paint(QPainter& painter, const Line& line, int y, const Palette
 
     // Characters: glyphs gathered by font and colour; characters with marks
     // and those without a single glyph are drawn as text, clipped.
+    meet(line);
     batchesUsed = 0;
     const bool hasMarks = !line.marks().empty();
     for (int x = 0; x < width; ++x) {

@@ -14,6 +14,7 @@
 class Line;
 class Palette;
 class QPainter;
+class QTextLine;
 
 // Paints one row of cells: backgrounds, then every character on its own cell
 // (glyphs placed at cell boundaries, so text written in pieces lines up),
@@ -64,9 +65,19 @@ private:
         QRgb fg;
         QRgb bg;
     };
+    // A character of the row met for the first time, to look up.
+    struct Unmet {
+        char32_t ch;
+        int cells;
+    };
 
+    static char32_t cacheKey(char32_t ch, int cells) { return cells == 2 ? ch | 0x80000000u : ch; }
+    Glyph ownGlyph(int style, char32_t ch) const;
     Glyph lookUp(Face& face, char32_t ch, int cells);
     Glyph fallbackGlyph(const Face& face, char32_t ch, int cells);
+    Glyph glyphOfLine(const QTextLine& line, int cells);
+    void meet(const Line& line);
+    void lookUpAll(Face& face, const std::vector<Unmet>& chars);
     quint16 fontNumber(const QRawFont& raw);
     const Glyph& glyphOf(Face& face, char32_t ch, int cells);
     void add(const Glyph& glyph, QRgb color, QPointF origin);
@@ -86,6 +97,7 @@ private:
     std::vector<Batch> batches;
     size_t batchesUsed = 0;
     std::vector<Colors> rowColors;
+    std::array<std::vector<Unmet>, styleCount> unmet;
     // Pens by colour, so a change of colour costs no allocation.
     std::unordered_map<QRgb, QPen> pens;
     Glyph none;
