@@ -87,12 +87,7 @@ void Terminal::print(const char32_t* text, int length) {
         if (text[i] >= 0x7f && !wrapPending && !graphics[shift] && !mode.insert &&
             CharWidth::of(text[i]) == 1) {
             current().put(cx, text[i], pen, 1);
-            markDirty(cy);
-            lastPrinted = text[i++];
-            if (cx + 1 >= width)
-                wrapPending = mode.autoWrap;
-            else
-                ++cx;
+            written(text[i++], 1);
             continue;
         }
         // Plain ASCII that fits on the cursor's line is written in one go.
@@ -102,17 +97,8 @@ void Terminal::print(const char32_t* text, int length) {
             while (n < room && i + n < length && text[i + n] < 0x7f)
                 ++n;
             current().putRun(cx, text + i, n, pen);
-            markDirty(cy);
-            lastPrinted = text[i + n - 1];
-            lastX = cx + n - 1;
-            lastY = cy;
+            written(text[i + n - 1], n);
             i += n;
-            if (cx + n >= width) {
-                cx = width - 1;
-                wrapPending = mode.autoWrap;
-            } else {
-                cx += n;
-            }
             continue;
         }
         printChar(text[i++]);
@@ -127,17 +113,8 @@ void Terminal::printAscii(const char* text, int length) {
         }
         const int n = std::min(width - cx, length - i);
         current().putRun(cx, text + i, n, pen);
-        markDirty(cy);
-        lastPrinted = uint8_t(text[i + n - 1]);
-        lastX = cx + n - 1;
-        lastY = cy;
+        written(uint8_t(text[i + n - 1]), n);
         i += n;
-        if (cx + n >= width) {
-            cx = width - 1;
-            wrapPending = mode.autoWrap;
-        } else {
-            cx += n;
-        }
     }
 }
 
@@ -170,9 +147,16 @@ void Terminal::printChar(char32_t ch) {
     if (mode.insert)
         row.insertCells(cx, cells, pen);
     row.put(cx, ch, pen, cells);
+    written(ch, cells);
+}
+
+// After `cells` cells were written at the cursor, the last of them holding
+// `last`: the cursor moves past them, or stays on the last column with a
+// wrap pending.
+void Terminal::written(char32_t last, int cells) {
     markDirty(cy);
-    lastPrinted = ch;
-    lastX = cx;
+    lastPrinted = last;
+    lastX = cx + cells - 1;
     lastY = cy;
     if (cx + cells >= width) {
         cx = width - 1;

@@ -86,6 +86,7 @@ private:
 
     // Verbs.
     void printChar(char32_t ch);
+    void written(char32_t last, int cells);
     void joinMark(char32_t ch);
     void lineFeed();
     void index();
