@@ -35,16 +35,21 @@ void Line::fill(const Cell& cell) {
     joined.clear();
 }
 
-void Line::put(int column, char32_t ch, const Pen& pen, int cellsWide) {
-    const int end = std::min(column + cellsWide, width());
+// Cells [column, end) are about to be written: the halves of wide
+// characters cut by either edge are blanked, marks there dropped.
+void Line::prepareWrite(int column, int end, const Pen& pen) {
     touch(end + 1);
-    plainText = plainText && ch < 0x80 && cellsWide == 1 && pen == Pen();
     if (cells[size_t(column)].attrs & WideTail)
         splitWideAt(column, pen);
     if (cells[size_t(end - 1)].attrs & Wide && end < width())
         cells[size_t(end)] = Cell::erased(pen);
     if (!joined.empty())
         dropMarks(column, end);
+}
+
+void Line::put(int column, char32_t ch, const Pen& pen, int cellsWide) {
+    plainText = plainText && ch < 0x80 && cellsWide == 1 && pen == Pen();
+    prepareWrite(column, std::min(column + cellsWide, width()), pen);
     // Field by field, as in putChars.
     Cell& cell = cells[size_t(column)];
     cell.ch = ch;
@@ -61,14 +66,8 @@ void Line::put(int column, char32_t ch, const Pen& pen, int cellsWide) {
 }
 
 template <class Char> void Line::putChars(int column, const Char* text, int n, const Pen& pen) {
-    const int end = column + n;
-    touch(end + 1);
     plainText = plainText && pen == Pen();
-    splitWideAt(column, pen);
-    if (cells[size_t(end - 1)].attrs & Wide && end < width())
-        cells[size_t(end)] = Cell::erased(pen);
-    if (!joined.empty())
-        dropMarks(column, end);
+    prepareWrite(column, column + n, pen);
     // Field by field: a whole Cell built and copied costs a store-forwarding
     // stall per character.
     Cell* cell = cells.data() + column;

@@ -63,6 +63,7 @@ private:
     void shiftMarks(int from, int by);
     // A wide character whose other half lies outside [from, to) loses it.
     void splitWideAt(int column, const Pen& pen);
+    void prepareWrite(int column, int end, const Pen& pen);
 
     void touch(int end) { used = std::max(used, std::min(end, width())); }
     template <class Char> void putChars(int column, const Char* text, int n, const Pen& pen);
