@@ -265,7 +265,9 @@ void Terminal::csiPlain(const VtSequence& s) {
     case 't': // window manipulation
         windowOp(s);
         break;
-    case 'x': // DECREQTPARM — not answered
+    case 'x': // DECREQTPARM — request terminal parameters: no parity, 8 bits, 38400 baud
+        if (s.param(0) <= 1)
+            reply("\x1b[" + number(s.param(0) + 2) + ";1;1;128;128;1;0x");
         break;
     default:
         unsupportedCsi(s);

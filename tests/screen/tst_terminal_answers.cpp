@@ -44,6 +44,8 @@ private slots:
         row("DSR 6 after origin mode", R"(\e[2;3r\e[?6h\e[2;2H\e[?6l\e[3;2H\e[6n)", R"(\e[3;2R)");
         row("DEC DSR 6", R"(\e[2;5H\e[?6n)", R"(\e[?2;5R)");
         row("DSR of another kind", R"(\e[15n)", "");
+        row("DECREQTPARM", R"(\e[x)", R"(\e[2;1;1;128;128;1;0x)");
+        row("DECREQTPARM solicited", R"(\e[1x)", R"(\e[3;1;1;128;128;1;0x)");
         row("answers in order", R"(\e[5n\e[6n\e[c)", R"(\e[0n\e[1;1R\e[?62;22c)");
         row("DECRQM DECCKM reset", R"(\e[?1$p)", R"(\e[?1;2$y)");
         row("DECRQM DECCKM set", R"(\e[?1h\e[?1$p)", R"(\e[?1;1$y)");
@@ -106,7 +108,6 @@ private slots:
         row("the window's pixel size", R"(\e[14t)");
         row("the screen's size", R"(\e[19t)");
         row("keyboard protocol query", R"(\e[?u)");
-        row("DECREQTPARM", R"(\e[x)");
         row("DECRQSS longer than the bound", "");
         row("OSC 10 longer than the bound", "");
     }
