@@ -199,7 +199,12 @@ for t in "${terminals[@]}"; do
         rss[$t.$w]=$peak
         n=$runs warm=1
         if awk -v a="$took" 'BEGIN { exit !(a > 30) }'; then n=$((runs < 3 ? runs : 3)); warm=0; fi
-        measure_runs "$cmd" "$t.$w" "$n" "$warm" && { secs[$t.$w]=$median; lo[$t.$w]=$low; hi[$t.$w]=$high; }
+        # A timed run fails only by running out of time.
+        if measure_runs "$cmd" "$t.$w" "$n" "$warm"; then
+            secs[$t.$w]=$median lo[$t.$w]=$low hi[$t.$w]=$high
+        else
+            timedOut[$t.$w]=1
+        fi
     done
     [ "$extras" = 1 ] || continue
     measure_runs "$(command_for "$t" true "")" "$t.startup" 10 2 &&
