@@ -39,9 +39,7 @@ const std::array<int8_t, 0x10000>& basicPlane() {
 
 namespace CharWidth {
 
-int of(char32_t ch) {
-    if (ch < 0x300)
-        return ch >= 0x20 && ch != 0x7f && (ch < 0x80 || ch >= 0xa0) ? 1 : 0;
+int beyondLatin(char32_t ch) {
     if (ch < 0x10000)
         return basicPlane()[ch];
     return fromTable(ch);

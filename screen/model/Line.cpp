@@ -80,6 +80,8 @@ template <class Char> void Line::putChars(int column, const Char* text, int n, c
 }
 
 void Line::putRun(int column, const char32_t* text, int n, const Pen& pen) {
+    if (plainText)
+        plainText = std::all_of(text, text + n, [](char32_t ch) { return ch < 0x80; });
     putChars(column, text, n, pen);
 }
 

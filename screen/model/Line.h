@@ -42,7 +42,7 @@ public:
     // Writes a character one or two cells wide; halves of wide characters it
     // overwrites are blanked.
     void put(int column, char32_t ch, const Pen& pen, int cellsWide);
-    // Writes n characters one cell wide each (printable ASCII), all with one pen.
+    // Writes n characters one cell wide each, all with one pen.
     void putRun(int column, const char32_t* text, int n, const Pen& pen);
     void putRun(int column, const char* text, int n, const Pen& pen);
     // Makes the line blank again, as erasing with that pen leaves it.

@@ -83,23 +83,19 @@ std::string Terminal::screenText() const {
 
 void Terminal::print(const char32_t* text, int length) {
     for (int i = 0; i < length;) {
-        // A character one cell wide with nothing pending goes straight to its cell.
-        if (text[i] >= 0x7f && !wrapPending && !graphics[shift] && !mode.insert &&
-            CharWidth::of(text[i]) == 1) {
-            current().put(cx, text[i], pen, 1);
-            written(text[i++], 1);
-            continue;
-        }
-        // Plain ASCII that fits on the cursor's line is written in one go.
-        if (text[i] < 0x7f && !wrapPending && !graphics[shift] && !mode.insert) {
+        // Characters one cell wide that fit on the cursor's line are written
+        // in one go when nothing else is pending.
+        if (!wrapPending && !graphics[shift] && !mode.insert) {
             int n = 0;
             const int room = width - cx;
-            while (n < room && i + n < length && text[i + n] < 0x7f)
+            while (n < room && i + n < length && CharWidth::of(text[i + n]) == 1)
                 ++n;
-            current().putRun(cx, text + i, n, pen);
-            written(text[i + n - 1], n);
-            i += n;
-            continue;
+            if (n > 0) {
+                current().putRun(cx, text + i, n, pen);
+                written(text[i + n - 1], n);
+                i += n;
+                continue;
+            }
         }
         printChar(text[i++]);
     }
