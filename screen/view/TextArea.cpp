@@ -188,7 +188,11 @@ void TextArea::repaintAll() {
 void TextArea::scheduleFrame() {
     if (frameTimer.isActive())
         return;
-    qint64 wait = frameClock.isValid() ? frameIntervalMs - frameClock.elapsed() : 0;
+    // A paint that takes long (glyphs rasterised for the first time: a page of
+    // ideographs) spaces the frames out, so output is not held up by frames
+    // nobody can read.
+    const qint64 interval = std::clamp<qint64>(2 * paintMs, frameIntervalMs, slowFrameIntervalMs);
+    qint64 wait = frameClock.isValid() ? interval - frameClock.elapsed() : 0;
     if (model->modes().synchronizedOutput) {
         if (!holdClock.isValid())
             holdClock.start();
@@ -248,6 +252,13 @@ const Line& TextArea::viewLine(int row, Line& storage) const {
 }
 
 void TextArea::paintEvent(QPaintEvent* event) {
+    QElapsedTimer paintClock;
+    paintClock.start();
+    struct PaintTime {
+        QElapsedTimer& clock;
+        qint64& ms;
+        ~PaintTime() { ms = clock.elapsed(); }
+    } measured{paintClock, paintMs};
     QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect contents = contentsRect();

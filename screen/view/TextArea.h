@@ -128,8 +128,12 @@ private:
     QElapsedTimer frameClock;
     QElapsedTimer holdClock;
     QTimer frameTimer;
-    // The shortest time between two frames.
+    // The shortest time between two frames, and the longest a slow paint
+    // may stretch it to.
     static constexpr int frameIntervalMs = 16;
+    static constexpr int slowFrameIntervalMs = 100;
+    // How long the last paint took.
+    qint64 paintMs = 0;
     // How long synchronized output may hold frames back.
     static constexpr int maxHoldMs = 200;
 };
