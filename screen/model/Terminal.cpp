@@ -96,6 +96,16 @@ void Terminal::print(const char32_t* text, int length) {
                 i += n;
                 continue;
             }
+            // Wide characters that fit, one after the other.
+            Line& row = current();
+            bool wrote = false;
+            while (i < length && cx + 2 <= width && !wrapPending && CharWidth::of(text[i]) == 2) {
+                row.put(cx, text[i], pen, 2);
+                written(text[i++], 2);
+                wrote = true;
+            }
+            if (wrote)
+                continue;
         }
         printChar(text[i++]);
     }

@@ -58,22 +58,3 @@ void Utf8Decoder::append(std::string& out, char32_t ch) {
     char bytes[4];
     out.append(bytes, size_t(encode(ch, bytes) - bytes));
 }
-
-char* Utf8Decoder::encode(char32_t ch, char* out) {
-    if (ch < 0x80) {
-        *out++ = char(ch);
-    } else if (ch < 0x800) {
-        *out++ = char(0xc0 | ch >> 6);
-        *out++ = char(0x80 | (ch & 0x3f));
-    } else if (ch < 0x10000) {
-        *out++ = char(0xe0 | ch >> 12);
-        *out++ = char(0x80 | (ch >> 6 & 0x3f));
-        *out++ = char(0x80 | (ch & 0x3f));
-    } else {
-        *out++ = char(0xf0 | ch >> 18);
-        *out++ = char(0x80 | (ch >> 12 & 0x3f));
-        *out++ = char(0x80 | (ch >> 6 & 0x3f));
-        *out++ = char(0x80 | (ch & 0x3f));
-    }
-    return out;
-}

@@ -44,7 +44,24 @@ public:
 
     static void append(std::string& out, char32_t ch);
     // Writes ch at out (room for four bytes) and returns the end.
-    static char* encode(char32_t ch, char* out);
+    static char* encode(char32_t ch, char* out) {
+        if (ch < 0x80) {
+            *out++ = char(ch);
+        } else if (ch < 0x800) {
+            *out++ = char(0xc0 | ch >> 6);
+            *out++ = char(0x80 | (ch & 0x3f));
+        } else if (ch < 0x10000) {
+            *out++ = char(0xe0 | ch >> 12);
+            *out++ = char(0x80 | (ch >> 6 & 0x3f));
+            *out++ = char(0x80 | (ch & 0x3f));
+        } else {
+            *out++ = char(0xf0 | ch >> 18);
+            *out++ = char(0x80 | (ch >> 12 & 0x3f));
+            *out++ = char(0x80 | (ch >> 6 & 0x3f));
+            *out++ = char(0x80 | (ch & 0x3f));
+        }
+        return out;
+    }
 
 private:
     char32_t partial = 0;
