@@ -5,9 +5,10 @@
 //   cmake --build build --target bench_screen_print
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_screen_print
 //
-// Workloads (about 4 MB each, made here, the same on every run):
+// Workloads (about 4 MB each, made here, the same on every run; lines end in
+// CR LF, as the terminal driver delivers a program's line ends):
 //   dense    lines of 79 printable ASCII characters
-//   seq      the lines of `seq 1 N` (CR LF), short lines that scroll
+//   seq      the lines of `seq 1 N`, short lines that scroll
 //   color    words in SGR colours, with resets, CR, EL and TAB
 //   utf8     lines mixing ASCII, Latin-1/Cyrillic (2 bytes) and CJK (3 bytes)
 //   region   lines scrolling inside a scroll region with a fixed status line
@@ -72,7 +73,7 @@ std::string denseWorkload(const char* lineEnd) {
 std::string seqWorkload() {
     std::string out;
     for (int i = 1; out.size() < workloadBytes; ++i)
-        out += std::to_string(i) + "\r\n"; // as the terminal driver delivers it
+        out += std::to_string(i) + "\r\n";
     return out;
 }
 
@@ -91,7 +92,7 @@ std::string colorWorkload() {
         }
         const unsigned k = nextRandom() % 10;
         out += k == 0 ? "x\bX" : k == 1 ? "\x1b[K" : k == 2 ? "\rOVER\x1b[K" : "";
-        out += "\n";
+        out += "\r\n";
     }
     return out;
 }
@@ -122,7 +123,7 @@ std::string utf8Workload() {
             out += ' ';
             ++column;
         }
-        out += "\n";
+        out += "\r\n";
     }
     return out;
 }
@@ -167,7 +168,7 @@ std::string sgr256Workload() {
             out += word + "\x1b[m ";
             column += int(word.size()) + 1;
         }
-        out += "\n";
+        out += "\r\n";
     }
     return out;
 }
@@ -181,7 +182,7 @@ std::string wideWorkload() {
             out += char(0x80 | ((c >> 6) & 0x3f));
             out += char(0x80 | (c & 0x3f));
         }
-        out += "\n";
+        out += "\r\n";
     }
     return out;
 }
@@ -191,7 +192,7 @@ const char* const workloadNames[] = {"dense",  "seq",     "color",  "utf8",
 
 const std::string& workload(int which) {
     static const std::vector<std::string> all = {
-        denseWorkload("\n"), seqWorkload(),     colorWorkload(),  utf8Workload(),
+        denseWorkload("\r\n"), seqWorkload(),     colorWorkload(),  utf8Workload(),
         regionWorkload(),    refreshWorkload(), sgr256Workload(), wideWorkload()};
     return all[size_t(which)];
 }
