@@ -13,6 +13,11 @@ public:
     void push(const Line& line, int screenRows, unsigned long limit);
     // The newest line, taken back onto a screen that grew.
     StoredLine takeNewest();
+    // All the lines, oldest first, to be wrapped again at another width.
+    std::deque<StoredLine> takeAll() { return std::move(lines); }
+    // The lines wrapped again: those beyond the limit go, oldest first, but
+    // no more than that (a narrower screen makes more rows of the same text).
+    void assign(std::deque<StoredLine> rewrapped, int screenRows, unsigned long limit);
     void clear() { lines.clear(); }
     int size() const { return int(lines.size()); }
     const StoredLine& at(int index) const { return lines[size_t(index)]; }

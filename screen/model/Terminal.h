@@ -33,8 +33,11 @@ public:
 
     void feed(const char* bytes, size_t size);
     void feed(std::string_view bytes) { feed(bytes.data(), bytes.size()); }
-    // No reflow: rows are cut or padded; rows that no longer fit above the
-    // cursor go to the scrollback, and come back when the screen grows again.
+    // The main screen and the scrollback are wrapped again at the new width
+    // (lines joined where they wrapped, hard line ends kept, the cursor on
+    // the character it was on); rows that no longer fit above the cursor go
+    // to the scrollback, and come back when the screen grows again. The
+    // alternate screen is cut or padded.
     void resize(int columns, int rows);
 
     int columns() const { return width; }
@@ -112,6 +115,8 @@ private:
     void saveCursor();
     void restoreCursor();
     void switchScreen(bool alternate, bool clear);
+    void reflowMain(int columns, int rows);
+    void resizeAlternate(int columns, int rows);
     void fullReset();
     void softReset();
     void alignmentTest();
