@@ -17,10 +17,11 @@ void Scrollback::push(const Line& line, int screenRows, unsigned long limit) {
     limit = effectiveLimit(limit, screenRows);
     const auto total = [&] { return lines.size() + size_t(screenRows); };
     if (total() + 1 >= limit) {
-        size_t dropped = 0;
-        while (dropped < lines.size() && total() - dropped + 1 >= limit / 2)
-            ++dropped;
-        lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(dropped));
+        size_t count = 0;
+        while (count < lines.size() && total() - count + 1 >= limit / 2)
+            ++count;
+        lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(count));
+        dropped += count;
     }
     lines.emplace_back(line);
 }
@@ -34,6 +35,8 @@ StoredLine Scrollback::takeNewest() {
 void Scrollback::assign(std::deque<StoredLine> rewrapped, int screenRows, unsigned long limit) {
     lines = std::move(rewrapped);
     const size_t keep = effectiveLimit(limit, screenRows) - size_t(screenRows) - 1;
-    if (lines.size() > keep)
+    if (lines.size() > keep) {
+        dropped += lines.size() - keep;
         lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(lines.size() - keep));
+    }
 }

@@ -55,6 +55,12 @@ public:
     // The scrollback, oldest line first (empty while the alternate screen is shown).
     int historySize() const;
     Line historyLine(int index) const;
+    // The same line as it is kept, without making cells of it.
+    const StoredLine& storedHistoryLine(int index) const { return history.at(index); }
+    // The number of the live screen's top row among all lines since the
+    // start (the scrollback's oldest line is this less historySize()): a
+    // place in the text keeps its number while new lines scroll in.
+    uint64_t screenTopNumber() const { return history.droppedCount() + uint64_t(historySize()); }
 
     // A row of the live screen as UTF-8, trailing blanks cut.
     std::string rowText(int row) const;

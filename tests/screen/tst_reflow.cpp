@@ -57,13 +57,12 @@ private slots:
             "abcd/efgh/ij../....", {3, 1});
         row("... and on a wider screen", "abcdefghij\\e[2;2H", {10, 4}, "",
             "abcdefghij/........../........../..........", {7, 0});
-        row("a pending wrap waits at the new edge", "abcdef", {3, 4}, "",
-            "abc/def/.../...", {2, 1});
+        row("a pending wrap waits at the new edge", "abcdef", {3, 4}, "", "abc/def/.../...",
+            {2, 1});
         row("the scrollback is wrapped too", "abcdefghij\\r\\n1\\r\\n2\\r\\n3", {10, 2},
             "abcdefghij/1.........", "2........./3.........", {1, 1});
         row("narrower: the screen's top goes to the scrollback when the text needs it",
-            "abcdefghij\\r\\nklmnop\\r\\nq", {3, 4}, "abc/def/ghi",
-            "j../klm/nop/q..", {1, 3});
+            "abcdefghij\\r\\nklmnop\\r\\nq", {3, 4}, "abc/def/ghi", "j../klm/nop/q..", {1, 3});
         row("wider: the scrollback fills the rows it frees", "1\\r\\n2\\r\\nabcdefghijkl\\r\\nm",
             {12, 4}, "", "1.........../2.........../abcdefghijkl/m...........", {1, 3});
         row("text below the cursor stays while it fits", "abcdefghij\\e[1;1H", {3, 4}, "",
@@ -89,7 +88,8 @@ private slots:
     void roundTrip_data() {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<int>("width");
-        const auto row = [](const char* name, const char* input, std::initializer_list<int> widths) {
+        const auto row = [](const char* name, const char* input,
+                            std::initializer_list<int> widths) {
             for (int width : widths)
                 QTest::addRow("%s, by %d", name, width) << QByteArray(input) << width;
         };
@@ -97,8 +97,10 @@ private slots:
             {1, 3, 5, 7, 13});
         row("scrollback", "0123456789\\r\\nabcdefghijklmnopqrstuvwxyz\\r\\n1\\r\\n2\\r\\n3\\r\\n4",
             {4, 9, 30});
-        row("wide characters", "a\u4e2d\u4e2d\u4e2db\u4e2d\u4e2dc\u4e2d\\r\\n\u4e2d", {1, 2, 3, 4, 5, 9});
-        row("combining marks", "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301x\u20dd", {2, 3, 8});
+        row("wide characters", "a\u4e2d\u4e2d\u4e2db\u4e2d\u4e2dc\u4e2d\\r\\n\u4e2d",
+            {1, 2, 3, 4, 5, 9});
+        row("combining marks", "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301x\u20dd",
+            {2, 3, 8});
         row("colours", "\\e[31mred red red\\e[44m blue\\e[m plain", {4, 9});
         row("cursor moved back into the text", "abcdefghijklmnop\\e[2;3H", {3, 5, 8});
         row("pending wrap", "abcdefabcdef", {4, 5, 7});
