@@ -86,6 +86,16 @@ void BuiltinFunctions::run(const std::string& name) {
         const std::string path = interpreter.getValueAsString();
         const std::string script = interpreter.getValueAsString();
         actions().addMenuItem(toText(path), toText(script));
+    } else if (name == "search-dlg") {
+        actions().askAndSearch();
+    } else if (name == "search") {
+        // The text is matched against the screen's UTF-8 text, so it is
+        // taken as UTF-8 too (not one character a byte, as sent text is).
+        const std::string text = interpreter.getValueAsString();
+        actions().search(text.substr(0, text.find('\0')));
+    } else if (name == "search-next") {
+        const int direction = interpreter.getValueAsInt();
+        actions().searchNext(direction);
     } else {
         interpreter.syntaxCheck(false, "Unknown function: \"" + name + "\"");
     }

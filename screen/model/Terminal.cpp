@@ -589,6 +589,10 @@ void Terminal::resizeAlternate(int columns, int newRows) {
 void Terminal::resize(int columns, int newRows) {
     columns = std::max(1, columns);
     newRows = std::max(1, newRows);
+    if (mainLines.size() == newRows && columns == width) {
+        markAllDirty();
+        return;
+    }
     if (mainLines.size() == 0) {
         mainLines.unrolled().assign(size_t(newRows), Line(columns));
         altLines.unrolled().assign(size_t(newRows), Line(columns));

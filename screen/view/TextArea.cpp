@@ -135,6 +135,8 @@ void TextArea::doResize() {
     model->resize(std::max(1, contents.width() / cell.width()),
                   std::max(1, contents.height() / cell.height()));
     viewBack = std::min(viewBack, model->historySize());
+    // Rows were wrapped again: the current match's place is no longer known.
+    current.reset();
     flushDiagnostics();
     repaintAll();
     emit consoleResized();
@@ -272,12 +274,26 @@ void TextArea::paintEvent(QPaintEvent* event) {
     const Terminal::Cursor cursor = model->cursor();
     const int cursorRow = cursor.y + viewBack;
     Line storage;
+    const std::vector<TextSearch::Match> matches =
+        finder ? finder->within(*model, firstRow - viewBack, lastRow - viewBack)
+               : std::vector<TextSearch::Match>();
+    const std::optional<TextSearch::Match> currentOne = currentMatch();
+    std::vector<RowPainter::Marked> marked;
     for (int row = firstRow; row <= lastRow; ++row) {
         const int y = row * cell.height();
         const auto [selectFrom, selectTo] =
             selection.isCurrent(*model) ? selection.columns(row - viewBack, model->columns())
                                         : std::pair(0, 0);
-        rowPainter->paint(painter, viewLine(row, storage), y, palette, selectFrom, selectTo);
+        marked.clear();
+        const int line = row - viewBack;
+        for (const TextSearch::Match& m : matches)
+            if (m.start.row <= line && m.end.row >= line)
+                marked.push_back({m.start.row == line ? m.start.column : 0,
+                                  m.end.row == line ? m.end.column : model->columns(),
+                                  matchForeground,
+                                  m == currentOne ? currentMatchBackground : matchBackground});
+        rowPainter->paint(painter, viewLine(row, storage), y, palette, selectFrom, selectTo,
+                          marked);
         if (row != cursorRow)
             continue;
         const QPoint at(cursor.x * cell.width(), y);
