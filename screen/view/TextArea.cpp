@@ -132,11 +132,13 @@ void TextArea::resizeEvent(QResizeEvent*) {
 void TextArea::doResize() {
     const QRect contents = contentsRect();
     // A widget too small for one cell still gets one row and one column.
+    const QSize before(model->columns(), model->rows());
     model->resize(std::max(1, contents.width() / cell.width()),
                   std::max(1, contents.height() / cell.height()));
     viewBack = std::min(viewBack, model->historySize());
     // Rows were wrapped again: the current match's place is no longer known.
-    current.reset();
+    if (before != QSize(model->columns(), model->rows()))
+        current.reset();
     flushDiagnostics();
     repaintAll();
     emit consoleResized();
