@@ -89,10 +89,8 @@ void BuiltinFunctions::run(const std::string& name) {
     } else if (name == "search-dlg") {
         actions().askAndSearch();
     } else if (name == "search") {
-        // The text is matched against the screen's UTF-8 text, so it is
-        // taken as UTF-8 too (not one character a byte, as sent text is).
         const std::string text = interpreter.getValueAsString();
-        actions().search(text.substr(0, text.find('\0')));
+        actions().search(toText(text).toStdString());
     } else if (name == "search-next") {
         const int direction = interpreter.getValueAsInt();
         actions().searchNext(direction);

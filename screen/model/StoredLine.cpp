@@ -58,6 +58,8 @@ StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
 Line StoredLine::expand(int width) const {
     Line line(width);
     line.wrapped = continues;
+    // A row that wrapped short of the width left a blank before a wide character.
+    line.padded = continues && textCells < width;
     size_t run = 0;
     Pen pen;
     int column = 0;

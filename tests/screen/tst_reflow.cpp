@@ -134,6 +134,18 @@ private slots:
         QVERIFY(probe.term.cell(0, 1).attrs & Bold);
     }
 
+    // The blank a wide character left at a row's end is no text, also after
+    // the row went to the scrollback and came back.
+    void paddingSurvivesTheScrollback() {
+        TerminalProbe probe(6, 2);
+        probe.feed("abcde\u4e2dx\r\n1\r\n2");
+        QCOMPARE(history(probe), "abcde./\u4e2d_x...");
+        probe.term.resize(6, 4);
+        QCOMPARE(probe.cells(), "abcde./\u4e2d_x.../1...../2.....");
+        probe.term.resize(8, 4);
+        QCOMPARE(probe.cells(), "abcde\u4e2d_x/1......./2......./........");
+    }
+
     // Full-screen programs redraw their screen: it is cut, not reflowed,
     // while the main screen under it is, and comes back reflowed.
     void alternateScreenIsNotReflowed() {

@@ -74,9 +74,8 @@ private slots:
             << QStringList{"accept", "menu Left.Paste (paste)", "accept"};
         QTest::newRow("an unknown function still takes the pending character")
             << QByteArray("(pasted)") << QStringList{"accept"};
-        QTest::newRow("search: the text as UTF-8, up to a NUL")
-            << QByteArray("(search-dlg)(search \"\xc3\xa4"
-                          "b\\x00c\")(search-next -1)(search-next 1)")
+        QTest::newRow("search: the text one character a byte, up to a NUL")
+            << QByteArray("(search-dlg)(search \"\\xe4b\\x00c\")(search-next -1)(search-next 1)")
             << QStringList{"accept", "search dialog",  "accept", "search \u00e4b",
                            "accept", "search next -1", "accept", "search next 1"};
         QTest::newRow("send stops at NUL")
