@@ -24,7 +24,7 @@
 // workloads and on lines of 200 characters (three rows each at 80 columns).
 // BM_Search looks through a 100 000-line scrollback of dense lines: the one
 // match in its oldest line, found from the bottom (every line read), and all
-// matches of a text found on every fourth line or so, counted.
+// matches of a text found on every line or two, gathered.
 #include "options/Options.h"
 #include "platform/DiskFont.h"
 #include "screen/model/Terminal.h"
@@ -347,13 +347,14 @@ void BM_Search(benchmark::State& state) {
         return t;
     }();
     const bool counting = state.range(0) == 1;
-    state.SetLabel(counting ? "count all matches of \"ABC\"" : "find the oldest line's match");
+    state.SetLabel(counting ? "all matches of \"ABC\"" : "find the oldest line's match");
     const TextSearch oldest("NEEDLE");
     const TextSearch common("ABC");
     int found = 0;
     for (auto _ : state) {
         if (counting) {
-            found = common.count(*terminal);
+            found =
+                int(common.within(*terminal, -terminal->historySize(), terminal->rows()).size());
         } else {
             const auto match = oldest.next(*terminal, {terminal->rows() - 1, 0}, false);
             found = match ? match->start.row : 0;

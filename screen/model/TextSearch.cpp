@@ -142,21 +142,6 @@ std::vector<TextSearch::Match> TextSearch::within(const Terminal& terminal, int 
     return out;
 }
 
-int TextSearch::count(const Terminal& terminal) const {
-    int n = 0;
-    LineText line;
-    for (int row = firstRow(terminal); row < terminal.rows();) {
-        const int end = lineEnd(terminal, row);
-        read(terminal, row, end, line);
-        matches(line, [&](const Match&) {
-            ++n;
-            return true;
-        });
-        row = end + 1;
-    }
-    return n;
-}
-
 std::optional<TextSearch::Match> TextSearch::next(const Terminal& terminal, Place from,
                                                   bool forward) const {
     if (needle.empty())

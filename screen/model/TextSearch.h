@@ -39,8 +39,6 @@ public:
     // The first match that starts after `from` (forward) or before it, going
     // round past either end of the text once; none when there is none.
     std::optional<Match> next(const Terminal& terminal, Place from, bool forward) const;
-    // How many matches there are in all.
-    int count(const Terminal& terminal) const;
 
 private:
     // One line: its characters (folded), the cells each one starts and ends

@@ -44,8 +44,8 @@ private slots:
             true, "0,0-0,5 1,0-1,5");
         row("across a wrap", "abcdefghij", "efg", true, "0,4-1,1");
         row("blanks at a wrap count", "hello world", "o w", true, "0,4-1,1");
-        row("blanks at a wrap in the scrollback count", "hello world\\r\\n2\\r\\n3\\r\\n4", "o w", true,
-            "-2,4--1,1");
+        row("blanks at a wrap in the scrollback count", "hello world\\r\\n2\\r\\n3\\r\\n4", "o w",
+            true, "-2,4--1,1");
         row("not across a hard line end", "abc\\r\\ndef", "cd", true, "");
         row("across the scrollback into the screen", "abcdefghijklmnopqrstu", "fgh", true,
             "-1,5-0,2");
@@ -68,7 +68,6 @@ private slots:
         probe.feed(input);
         const TextSearch search(text.toStdString(), foldCase);
         QCOMPARE(describe(search.within(probe.term, -probe.term.historySize(), 2)), matches);
-        QCOMPARE(search.count(probe.term), int(matches.isEmpty() ? 0 : matches.count(' ') + 1));
     }
 
     // Next and previous from a place, going round past either end. The
