@@ -497,7 +497,7 @@ bool isBlank(const Line& line) {
 // shows the same text from its top row when it fits, else its end; with as
 // many blank rows below as there were (fewer when the screen got shorter),
 // lines from the scrollback fill the rows a wider or taller screen frees.
-void Terminal::reflowMain(int columns, int newRows) {
+void Terminal::reflowMain(int columns, int newRows, std::vector<Spot>& spots) {
     std::vector<Line>& rows = mainLines.unrolled();
     const int oldRows = int(rows.size());
     const bool alternate = mode.alternateScreen;
@@ -512,11 +512,22 @@ void Terminal::reflowMain(int columns, int newRows) {
     const int keptBlank = blankBelow - std::min(blankBelow, std::max(0, oldRows - newRows));
 
     Reflow reflow(columns);
-    for (StoredLine& line : history.takeAll())
-        reflow.add(std::move(line));
+    std::vector<int> followed(spots.size(), -1);
+    const auto followSpots = [&](int row) {
+        for (size_t i = 0; i < spots.size(); ++i)
+            if (spots[i].row == row)
+                followed[i] = reflow.follow(std::max(0, spots[i].column));
+    };
+    const int oldHistory = history.size();
+    std::deque<StoredLine> stored = history.takeAll();
+    for (int i = 0; i < oldHistory; ++i) {
+        followSpots(i - oldHistory);
+        reflow.add(std::move(stored[size_t(i)]));
+    }
     int cursor = 0;
     int screenTop = 0;
     for (int row = 0; row < used; ++row) {
+        followSpots(row);
         if (row == 0)
             screenTop = reflow.follow(0);
         if (row == cursorY) {
@@ -549,6 +560,17 @@ void Terminal::reflowMain(int columns, int newRows) {
             rows.push_back(std::get<StoredLine>(out[size_t(i)]).expand(columns));
     }
     rows.resize(size_t(newRows), Line(columns));
+
+    for (size_t i = 0; i < spots.size(); ++i) {
+        if (followed[i] >= 0) {
+            const Reflow::Position& moved = reflow.position(followed[i]);
+            spots[i] = {moved.row - first, moved.column};
+        } else if (spots[i].row >= used) {
+            spots[i].row += total - used - first; // blank rows below the text
+        } else {
+            spots[i].row = -history.size() - 1; // above the scrollback
+        }
+    }
 
     if (alternate) {
         savedMain.x = at.column;
@@ -587,6 +609,11 @@ void Terminal::resizeAlternate(int columns, int newRows) {
 }
 
 void Terminal::resize(int columns, int newRows) {
+    std::vector<Spot> none;
+    resize(columns, newRows, none);
+}
+
+void Terminal::resize(int columns, int newRows, std::vector<Spot>& spots) {
     columns = std::max(1, columns);
     newRows = std::max(1, newRows);
     if (mainLines.size() == newRows && columns == width) {
@@ -605,7 +632,9 @@ void Terminal::resize(int columns, int newRows) {
             for (size_t x = size_t(std::min(width, columns)); x < tabStops.size(); ++x)
                 tabStops[x] = x % size_t(settings.tabSize) == 0;
         }
-        reflowMain(columns, newRows);
+        // The spots are the main screen's; on the alternate one they stay.
+        std::vector<Spot> none;
+        reflowMain(columns, newRows, mode.alternateScreen ? none : spots);
         resizeAlternate(columns, newRows);
     }
     width = columns;

@@ -39,6 +39,15 @@ public:
     // to the scrollback, and come back when the screen grows again. The
     // alternate screen is cut or padded.
     void resize(int columns, int rows);
+    // A place in the text, as the view counts rows (0 the screen's top row,
+    // negative the scrollback's).
+    struct Spot {
+        int row = 0;
+        int column = 0;
+    };
+    // The same, and the spots move with the text they are on (a spot the
+    // scrollback's bound drops ends above its oldest row).
+    void resize(int columns, int rows, std::vector<Spot>& spots);
 
     int columns() const { return width; }
     int rows() const { return height; }
@@ -121,7 +130,7 @@ private:
     void saveCursor();
     void restoreCursor();
     void switchScreen(bool alternate, bool clear);
-    void reflowMain(int columns, int rows);
+    void reflowMain(int columns, int rows, std::vector<Spot>& spots);
     void resizeAlternate(int columns, int rows);
     void fullReset();
     void softReset();

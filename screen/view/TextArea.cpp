@@ -132,13 +132,20 @@ void TextArea::resizeEvent(QResizeEvent*) {
 void TextArea::doResize() {
     const QRect contents = contentsRect();
     // A widget too small for one cell still gets one row and one column.
-    const QSize before(model->columns(), model->rows());
+    // The view's top row and the current match stay on their text while it
+    // is wrapped again.
+    const std::optional<TextSearch::Match> match = currentMatch();
+    std::vector<Terminal::Spot> spots{{-viewBack, 0}};
+    if (match)
+        spots.insert(spots.end(), {{match->start.row, match->start.column},
+                                   {match->end.row, std::max(0, match->end.column - 1)}});
     model->resize(std::max(1, contents.width() / cell.width()),
-                  std::max(1, contents.height() / cell.height()));
-    viewBack = std::min(viewBack, model->historySize());
-    // Rows were wrapped again: the current match's place is no longer known.
-    if (before != QSize(model->columns(), model->rows()))
-        current.reset();
+                  std::max(1, contents.height() / cell.height()), spots);
+    viewBack = viewBack > 0 ? std::clamp(-spots[0].row, 0, model->historySize()) : 0;
+    current.reset();
+    if (match && spots[1].row >= -model->historySize())
+        showMatch(TextSearch::Match{{spots[1].row, spots[1].column},
+                                    {spots[2].row, spots[2].column + 1}});
     flushDiagnostics();
     repaintAll();
     emit consoleResized();

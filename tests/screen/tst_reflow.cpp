@@ -134,6 +134,23 @@ private slots:
         QVERIFY(probe.term.cell(0, 1).attrs & Bold);
     }
 
+    // Places in the text (the view's top row, a search match) move with it.
+    void spotsMoveWithTheirText() {
+        TerminalProbe probe(6, 4);
+        probe.feed("abcdefghij\r\n1\r\n2\r\n3");
+        std::vector<Terminal::Spot> spots{{-1, 2}, {0, 1}, {2, 0}, {-5, 0}};
+        probe.term.resize(4, 4, spots);
+        QCOMPARE(history(probe), "abcd/efgh");
+        QCOMPARE(probe.cells(), "ij../1.../2.../3...");
+        QCOMPARE(spots[0].row, -2); // c
+        QCOMPARE(spots[0].column, 2);
+        QCOMPARE(spots[1].row, -1); // h
+        QCOMPARE(spots[1].column, 3);
+        QCOMPARE(spots[2].row, 2); // 2
+        QCOMPARE(spots[2].column, 0);
+        QVERIFY(spots[3].row < -probe.term.historySize()); // was above it already
+    }
+
     // The blank a wide character left at a row's end is no text, also after
     // the row went to the scrollback and came back.
     void paddingSurvivesTheScrollback() {

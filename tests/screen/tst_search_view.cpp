@@ -49,14 +49,16 @@ private slots:
         QTest::addColumn<QString>("marks");
         // On a screen of 8x3, the cursor left on the last row.
         QTest::newRow("the newest match is the current one")
-            << QByteArray("foo bar\r\nbar FOO\r\n") << "foo" << "mmm...../....ccc./........";
+            << QByteArray("foo bar\r\nbar FOO\r\n") << "foo"
+            << "mmm...../....ccc./........";
         QTest::newRow("across a wrap") << QByteArray("abcdefghij\r\n") << "ghi"
                                        << "......cc/c......./........";
-        QTest::newRow("wide characters take both cells")
-            << QByteArray("a\xe4\xb8\xad" "b\r\n") << "\xe4\xb8\xad"
-            << ".cc...../......../........";
-        QTest::newRow("nothing found, nothing marked")
-            << QByteArray("foo\r\n") << "x" << "......../......../........";
+        QTest::newRow("wide characters take both cells") << QByteArray("a\xe4\xb8\xad"
+                                                                       "b\r\n")
+                                                         << "\xe4\xb8\xad"
+                                                         << ".cc...../......../........";
+        QTest::newRow("nothing found, nothing marked") << QByteArray("foo\r\n") << "x"
+                                                       << "......../......../........";
     }
     void highlights() {
         QFETCH(QByteArray, input);
@@ -103,6 +105,52 @@ private slots:
         QVERIFY(screen.search(""));
         QVERIFY(!screen.searchNext(1));
         QVERIFY(!allMarks(screen).contains('m') && !allMarks(screen).contains('c'));
+    }
+
+    // A resize while scrolled back keeps the view's top row on its text.
+    void resizeKeepsTheView() {
+        ScreenProbe screen(10, 4);
+        for (int i = 10; i < 40; ++i)
+            screen.feed("line " + QByteArray::number(i) + "\r\n");
+        screen.scrollDelta(-10);
+        const Terminal& model = screen.terminal();
+        QCOMPARE(model.historyLine(model.historySize() - screen.scrollBack())[5].ch, U'2');
+        QCOMPARE(model.historyLine(model.historySize() - screen.scrollBack())[6].ch, U'7');
+        screen.resizeToCells(5, 4);
+        const Line top = model.historyLine(model.historySize() - screen.scrollBack());
+        QCOMPARE(top[0].ch, U'l');
+        QVERIFY(top.wrapped);
+        const Line next = model.historyLine(model.historySize() - screen.scrollBack() + 1);
+        QCOMPARE(next[0].ch, U'2');
+        QCOMPARE(next[1].ch, U'7');
+    }
+
+    // ... and the current match on its own.
+    void resizeKeepsTheViewAndTheMatch() {
+        ScreenProbe screen(10, 4);
+        for (int i = 10; i < 40; ++i)
+            screen.feed("line " + QByteArray::number(i) + "\r\n");
+        QVERIFY(screen.search("line 2"));
+        QVERIFY(screen.searchNext(-1)); // "line 28"
+        const int back = screen.scrollBack();
+        const Terminal& model = screen.terminal();
+        const auto topText = [&] {
+            const Line top = model.historyLine(model.historySize() - screen.scrollBack());
+            QString out;
+            for (int x = 0; x < top.width(); ++x)
+                out += QChar(char16_t(top[x].ch));
+            return out;
+        };
+        const QString before = topText();
+        // Rows from the view's top to the match: each line before it takes
+        // two rows at four columns.
+        const int below = screen.currentMatch()->start.row + back;
+        screen.resizeToCells(4, 4);
+        QVERIFY(screen.scrollBack() > back);
+        QCOMPARE(topText(), before.left(4));
+        QCOMPARE(screen.currentMatch()->start.row + screen.scrollBack(), 2 * below);
+        QCOMPARE(screen.currentMatch()->end.row, screen.currentMatch()->start.row + 1);
+        QCOMPARE(screen.currentMatch()->end.column, 2);
     }
 
     // New lines scroll in: the current match stays on its text.
