@@ -162,7 +162,7 @@ std::u32string Line::marksAt(int column) const {
 
 void Line::copyCells(int at, const Line& source, int from, int to) {
     std::copy(source.cells.begin() + from, source.cells.begin() + to, cells.begin() + at);
-    touch(at + std::min(to, source.used) - from);
+    touch(at + std::max(0, std::min(to, source.used) - from));
     plainText = plainText && source.plainText;
     for (const Mark& m : source.joined)
         if (m.column >= from && m.column < to)
@@ -177,9 +177,6 @@ int Line::textWidth() const {
         while (end > 0 && cells[size_t(end - 1)].isDefaultBlank() &&
                (joined.empty() || marksAt(end - 1).empty()))
             --end;
-    // A wide character on a row too narrow for its second half.
-    if (end > 0 && end == width() && (cells[size_t(end - 1)].attrs & Wide))
-        ++end;
     return end;
 }
 

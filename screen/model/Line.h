@@ -60,8 +60,7 @@ public:
     void copyCells(int at, const Line& source, int from, int to);
     // How many cells its text takes: all of them when it wrapped (but the
     // blank a wide character left behind), else up to its last cell that is
-    // not a default blank; one more for a wide character in the last column
-    // of a row too narrow for its second half.
+    // not a default blank.
     int textWidth() const;
 
     bool wrapped = false;

@@ -16,13 +16,6 @@ int textWidth(const Reflow::Row& row) {
     return std::get<Line>(row).textWidth();
 }
 
-// The second half of the wide character before column, which a row too
-// narrow for it left out.
-void addSecondHalf(Line& line, int column) {
-    const Cell head = line[column - 1];
-    line[column] = {U' ', head.fg, head.bg, uint16_t((head.attrs & ~Wide) | WideTail)};
-}
-
 } // namespace
 
 int Reflow::follow(int column, bool pendingWrap) {
@@ -60,16 +53,38 @@ void Reflow::place(int row, int from, int to, bool last) {
 }
 
 void Reflow::passOn(Row row) {
-    if (Line* line = std::get_if<Line>(&row)) {
-        const int old = line->width();
-        const bool halfMissing = line->textWidth() > old;
+    if (Line* line = std::get_if<Line>(&row))
         line->resize(width);
-        if (halfMissing && old < width)
-            addSecondHalf(*line, old);
-    }
     if (!waiting.empty())
         place(int(out.size()), 0, width, true);
     out.push_back(std::move(row));
+}
+
+// A screen one column wide shows no wide characters (printing leaves them
+// out there too): they go, and the positions on them move to what follows.
+void Reflow::dropWide(Line& joined) {
+    const int total = joined.width();
+    std::vector<int> moved(size_t(total) + 1);
+    int kept = 0;
+    for (int x = 0; x < total; ++x) {
+        moved[size_t(x)] = kept;
+        if (!(joined[x].attrs & (Wide | WideTail)))
+            ++kept;
+    }
+    moved[size_t(total)] = kept;
+    if (kept == total)
+        return;
+    for (Waiting& w : waiting)
+        w.offset = w.offset <= total ? moved[size_t(w.offset)] : w.offset - (total - kept);
+    Line narrow(kept);
+    for (int x = 0; x < total;) {
+        int end = x;
+        while (end < total && !(joined[end].attrs & (Wide | WideTail)))
+            ++end;
+        narrow.copyCells(moved[size_t(x)], joined, x, end);
+        x = end + 1;
+    }
+    joined = std::move(narrow);
 }
 
 void Reflow::flush() {
@@ -89,28 +104,21 @@ void Reflow::flush() {
             const Line cells = stored->expand(stored->width());
             joined.copyCells(at, cells, 0, cells.width());
         } else {
-            const Line& line = std::get<Line>(row);
-            const int cells = std::min(textWidth(row), line.width());
-            joined.copyCells(at, line, 0, cells);
-            if (cells < textWidth(row))
-                addSecondHalf(joined, at + cells);
+            joined.copyCells(at, std::get<Line>(row), 0, textWidth(row));
         }
         at += textWidth(row);
     }
     group.clear();
-    const int total = groupCells;
     groupCells = 0;
+    if (width < 2)
+        dropWide(joined);
+    const int total = joined.width();
     for (int from = 0;;) {
         int to = std::min(from + width, total);
         bool padded = false;
         if (to < total && (joined[to - 1].attrs & Wide)) {
-            if (to - 1 > from) {
-                --to;
-                padded = true;
-            } else {
-                // One column: only the character's first half shows.
-                to = std::min(from + 2, total);
-            }
+            --to;
+            padded = true;
         }
         Line row(width);
         row.copyCells(0, joined, from, std::min(to, from + width));

@@ -8,7 +8,8 @@
 
 // Rows wrapped again at another width: the rows of a line that went on by
 // automatic wraps are joined and cut anew, hard line ends stay. A wide
-// character never straddles a row's end (the row keeps a blank instead) and
+// character never straddles a row's end (the row keeps a blank instead; on
+// a screen one column wide it is left out, as printing leaves it out) and
 // combining marks stay with their cell. Positions (the cursor's) are
 // followed to where their cells went.
 //
@@ -40,6 +41,7 @@ public:
 
 private:
     void flush();
+    void dropWide(Line& joined);
     void passOn(Row row);
     void place(int row, int from, int to, bool last);
 

@@ -46,9 +46,6 @@ StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
                 if (mark.column == column)
                     out = Utf8Decoder::encode(mark.ch, out);
     }
-    // A wide character on a row too narrow for its second half still takes two cells.
-    if (end > 0 && end == line.width() && (line[end - 1].attrs & Wide))
-        ++textCells;
     utf8.assign(buffer.data(), size_t(out - buffer.data()));
     runs.assign(pens.begin(), pens.end());
 }

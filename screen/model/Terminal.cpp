@@ -530,11 +530,8 @@ void Terminal::reflowMain(int columns, int newRows, std::vector<Spot>& spots) {
         followSpots(row);
         if (row == 0)
             screenTop = reflow.follow(0);
-        if (row == cursorY) {
-            // Pending after a wide character that had no room for its second half.
-            const bool halfMissing = cursorPending && (rows[size_t(row)][cursorX].attrs & Wide);
-            cursor = reflow.follow(cursorX + (halfMissing ? 1 : 0), cursorPending);
-        }
+        if (row == cursorY)
+            cursor = reflow.follow(cursorX, cursorPending);
         reflow.add(std::move(rows[size_t(row)]));
     }
     std::vector<Reflow::Row> out = reflow.take();

@@ -98,7 +98,7 @@ private slots:
         row("scrollback", "0123456789\\r\\nabcdefghijklmnopqrstuvwxyz\\r\\n1\\r\\n2\\r\\n3\\r\\n4",
             {4, 9, 30});
         row("wide characters", "a\u4e2d\u4e2d\u4e2db\u4e2d\u4e2dc\u4e2d\\r\\n\u4e2d",
-            {1, 2, 3, 4, 5, 9});
+            {2, 3, 4, 5, 9});
         row("combining marks", "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301x\u20dd",
             {2, 3, 8});
         row("colours", "\\e[31mred red red\\e[44m blue\\e[m plain", {4, 9});
@@ -123,6 +123,21 @@ private slots:
         probe.feed("Z");
         unchanged.feed("Z");
         QCOMPARE(probe.cells(), unchanged.cells());
+    }
+
+    // One column holds no wide character: printing leaves them out there,
+    // and so does a resize; the rest of the text and the cursor stay.
+    void oneColumnLeavesWideCharactersOut() {
+        TerminalProbe probe(6, 4);
+        probe.feed("a\u4e2db\u4e2d");
+        probe.term.resize(1, 4);
+        QCOMPARE(history(probe), "");
+        QCOMPARE(probe.cells(), "a/b/./.");
+        QCOMPARE(probe.cursor(), QPoint(0, 1));
+        QVERIFY(probe.term.cursor().pendingWrap);
+        probe.term.resize(6, 4);
+        QCOMPARE(probe.cells(), "ab..../....../....../......");
+        QCOMPARE(probe.cursor(), QPoint(2, 0));
     }
 
     void colourAndRenditionGoAlong() {
