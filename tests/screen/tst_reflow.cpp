@@ -1,7 +1,8 @@
 // Resizing wraps the main screen and the scrollback again at the new width:
-// bytes in, a resize, cells, cursor and scrollback out. The expected rows
-// are those tmux shows for the same bytes and sizes (capture-pane), except
-// where a row says otherwise.
+// bytes in, a resize, cells, cursor and scrollback out. The rows of text are
+// those tmux makes of the same bytes and sizes (capture-pane); which of them
+// the screen shows differs where tmux keeps the cursor on its row and sends
+// the rows above it to the scrollback although the screen has room.
 #include "TerminalProbe.h"
 
 #include <QSize>
