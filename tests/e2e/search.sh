@@ -140,4 +140,36 @@ case_resize_keeps_wrapped_text() {
     saved_rows_hold "$saved" 80 "$line" || fail "not in rows of 80: $(cat "$saved")"
 }
 
+# The same text narrowed in tmux, which wraps its panes again too: the rows
+# of text are the same (tmux may show fewer of them on the screen: it keeps
+# the cursor on its row, so its scrollback is read as well).
+case_reflow_as_tmux() {
+    shipped_conf | install_tree
+    printf 'hello world, this line wraps at thirty and again\r\nshort\r\n\344\270\255\346\226\207\345\255\227\347\254\246\345\256\275\345\255\227\347\254\246\345\234\250\350\277\231\351\207\214\346\215\242\350\241\214 wide end\r\ne\314\201e\314\201 marks go with their letters, all the way\r\n' >"$work/text"
+    start_velmora main --size=30x16 -e sh -c "cat '$work/text'; echo text-done; exec sh"
+    local w geometry narrow
+    w=$(window_named '^velmora$')
+    expect_log 'text-done'
+    geometry=$(xdotool getwindowgeometry "$w" | sed -n 's/ *Geometry: //p')
+    xdotool windowsize "$w" $((${geometry%x*} * 2 / 3)) "${geometry#*x}"
+    sleep 1
+    keys "$w" s t t y space s i z e Return
+    wait_for 10 eval 'narrow=$(grep -a -o "^16 [12][0-9]" "$work/out.log" | head -n 1); [ -n "$narrow" ]' ||
+        fail "no narrower size reported"
+    narrow=${narrow#16 }
+    save_screen "$w"
+    sed -n '/^text-done$/q;p' "$work/tree/var/log/velmora-screen.txt" | grep -v '^$' >"$work/ours"
+
+    local tmux="tmux -L velmora-e2e-$$ -f /dev/null"
+    $tmux new-session -d -x 30 -y 16 "cat '$work/text'; exec sleep 60"
+    $tmux set -g status off
+    sleep 0.5
+    $tmux resize-window -x "$narrow" -y 16
+    sleep 0.5
+    $tmux capture-pane -p -S - | sed 's/ *$//' | grep -v '^$' >"$work/theirs"
+    $tmux kill-server
+    [ -s "$work/theirs" ] || fail "tmux showed nothing"
+    diff "$work/theirs" "$work/ours" >"$work/diff" || fail "at $narrow columns, tmux (<) and velmora (>) differ: $(cat "$work/diff")"
+}
+
 "case_$case_name"
