@@ -145,7 +145,7 @@ case_resize_keeps_wrapped_text() {
 # the cursor on its row, so its scrollback is read as well).
 case_reflow_as_tmux() {
     shipped_conf | install_tree
-    printf 'hello world, this line wraps at thirty and again\r\nshort\r\n\344\270\255\346\226\207\345\255\227\347\254\246\345\256\275\345\255\227\347\254\246\345\234\250\350\277\231\351\207\214\346\215\242\350\241\214 wide end\r\ne\314\201e\314\201 marks go with their letters, all the way\r\n' >"$work/text"
+    printf 'hello world, this line wraps at thirty and again\r\nshort\r\nx\344\270\255\346\226\207\345\255\227\347\254\246\345\256\275\345\255\227\347\254\246\345\234\250\350\277\231\351\207\214\346\215\242\350\241\214 wide end\r\ne\314\201e\314\201 marks go with their letters, all the way\r\n' >"$work/text"
     start_velmora main --size=30x16 -e sh -c "cat '$work/text'; echo text-done; exec sh"
     local w geometry narrow
     w=$(window_named '^velmora$')
