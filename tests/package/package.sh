@@ -43,7 +43,7 @@ dpkg-deb -x "$deb" "$root"
     for name in "${terminfo_names[@]}"; do echo "./usr/share/terminfo/${name:0:1}/$name"; done
 } | sort >"$work/expected"
 (cd "$root" && find . ! -type d | sort) >"$work/found"
-diff "$work/expected" "$work/found" || fail "the package's files differ from the list above (- missing, + unexpected)"
+diff "$work/expected" "$work/found" || fail "the package's files differ from the list above (< missing, > unexpected)"
 
 mode() { stat -c %a "$root/$1"; }
 [ "$(mode usr/bin/velmora)" = 755 ] || fail "usr/bin/velmora has mode $(mode usr/bin/velmora)"
