@@ -121,14 +121,45 @@ for name in "${terminfo_names[@]}"; do
 done
 desktop-file-validate /usr/share/applications/velmora.desktop || fail "desktop-file-validate of the installed entry"
 
-# The system's tree is no one's to write: the user's output log is in the
-# user's own state directory, readable by the user alone.
+[ -f /usr/share/lucon.ttf ] && [ "$(readlink -f /usr/share/lucon.ttf)" = /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] ||
+    fail "/usr/share/lucon.ttf does not lead to DejaVu Sans Mono"
+
+# Started as the menu starts it, in an X server: a window that shows what is
+# typed, its output log in the user's own state directory (the system's tree
+# is no one's to write), and a second start that hands over and ends.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.err" 2>&1 &
+xvfb=$!
+velmora=""
+trap 'kill $xvfb ${velmora:-} 2>/dev/null; cleanup' EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
 mkdir -m 700 "$home/runtime"
-as_user QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$home/runtime" VELMORA_DIALOG_TIMEOUT_MS=0 \
-    timeout 60 velmora --hold=0 -e echo log-marker-27 >/dev/null 2>"$work/run.err" || { cat "$work/run.err"; fail "velmora -e echo"; }
+launch=(env -i HOME="$home" PATH=/usr/bin:/bin SHELL=/bin/sh DISPLAY=":$(head -n 1 "$work/display")"
+    XDG_RUNTIME_DIR="$home/runtime")
+exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/velmora.desktop)
+# shellcheck disable=SC2086 # the Exec line's words, as a launcher splits them
+"${launch[@]}" $exec_line 2>"$work/run.err" &
+velmora=$!
+window=""
+for _ in $(seq 200); do
+    window=$("${launch[@]}" xdotool search --onlyvisible --name '^velmora' 2>/dev/null | head -n 1) || true
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || { cat "$work/run.err"; fail "no velmora window"; }
+"${launch[@]}" xdotool type --window "$window" --delay 30 'echo log-$((20+7))-marker' 2>/dev/null
+"${launch[@]}" xdotool key --window "$window" Return 2>/dev/null
 log=$home/.local/state/velmora/velmora.log.txt.bin
-grep -q log-marker-27 "$log" 2>/dev/null || { cat "$work/run.err"; fail "the output log is not in $log"; }
+for _ in $(seq 100); do grep -q log-27-marker "$log" 2>/dev/null && break; sleep 0.1; done
+grep -q log-27-marker "$log" 2>/dev/null || { cat "$work/run.err"; fail "the output log is not in $log"; }
 [ "$(stat -c %a "$log")" = 600 ] && [ "$(stat -c %a "$(dirname "$log")")" = 700 ] || fail "the user's log or its directory is open to others"
+# The shell's answer is drawn: the text's grey is on the screen.
+"${launch[@]}" import -window "$window" "$work/window.png"
+grey=$(convert "$work/window.png" -alpha off txt:- | grep -ci '#808080') || true
+[ "${grey:-0}" -gt 20 ] || fail "the window shows no text (grey pixels: ${grey:-0})"
+timeout 20 "${launch[@]}" $exec_line 2>"$work/second.err" || fail "a second start from the menu did not hand over: $(cat "$work/second.err")"
+kill -0 $velmora 2>/dev/null || fail "the first velmora ended"
+kill $velmora; wait $velmora 2>/dev/null || true
 [ ! -e /usr/var ] || fail "/usr/var was made"
 
 env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q -o DPkg::Lock::Timeout=300 velmora >"$work/purge.log" 2>&1 ||
