@@ -37,6 +37,7 @@ dpkg-deb -x "$deb" "$root"
     printf '%s\n' ./etc/velmora.conf ./usr/bin/velmora ./usr/share/lucon.ttf \
         ./usr/share/applications/velmora.desktop ./usr/share/man/man1/velmora.1.gz \
         ./usr/share/doc/velmora/README.md ./usr/share/doc/velmora/copyright \
+        ./usr/share/doc/velmora/changelog.Debian.gz \
         ./usr/share/icons/hicolor/scalable/apps/velmora.svg \
         ./usr/share/icons/hicolor/48x48/apps/velmora.png \
         ./usr/share/icons/hicolor/128x128/apps/velmora.png
@@ -66,6 +67,12 @@ done
 grep -qx 'Exec=velmora --unhide=1' "$root/usr/share/applications/velmora.desktop" || fail "the desktop entry does not start velmora --unhide=1"
 grep -qx 'Icon=velmora' "$root/usr/share/applications/velmora.desktop" || fail "the desktop entry names no icon velmora"
 desktop-file-validate "$root/usr/share/applications/velmora.desktop" || fail "desktop-file-validate"
+
+# Debian's own checks, but for the placeholder maintainer address a
+# publisher sets (VELMORA_PACKAGE_MAINTAINER) and the bug number that only an
+# upload to Debian's archive would close.
+lintian --suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog,initial-upload-closes-no-bugs "$deb" >"$work/lintian.log" 2>&1 || true
+if grep -E '^[EW]: ' "$work/lintian.log"; then fail "lintian finds the faults above"; fi
 
 # Control: the configuration is a conffile; the libraries the program needs
 # come with it, each from a package that Depends names.
