@@ -118,6 +118,16 @@ as_user velmora --version >/dev/null 2>"$work/err" && { cp "$work/velmora.conf" 
 cp "$work/velmora.conf" /etc/velmora.conf
 grep -q 'Option "nosuch" appears to be unknown' "$work/err" || fail "velmora --version: $(cat "$work/err")"
 
+# A user's own file comes after it, and only while no one else can change it.
+mkdir -p "$home/.config/velmora"
+echo 'nosuch-of-the-user = 1' >"$home/.config/velmora/velmora.conf"
+as_user velmora --version >/dev/null 2>"$work/err" && fail "velmora did not read ~/.config/velmora/velmora.conf"
+grep -q 'Option "nosuch-of-the-user" appears to be unknown' "$work/err" || fail "velmora --version: $(cat "$work/err")"
+chmod g+w "$home/.config/velmora/velmora.conf"
+as_user velmora --version >/dev/null 2>"$work/err" && fail "velmora read a file its group can change"
+grep -q 'velmora.conf" is not read: someone other than you or root can change it' "$work/err" || fail "velmora --version: $(cat "$work/err")"
+rm -r "$home/.config"
+
 [ "$(as_user man -w velmora)" = /usr/share/man/man1/velmora.1.gz ] || fail "man -w velmora: $(as_user man -w velmora 2>&1)"
 grep -q 'keypad' <<<"$(as_user sh -c 'MANWIDTH=80 man velmora 2>/dev/null')" || fail "man velmora shows no page"
 
