@@ -126,13 +126,14 @@ struct KeypadKey {
 const std::vector<KeypadKey>& keypadKeys() {
     static const std::vector<KeypadKey> table = [] {
         std::vector<KeypadKey> rows = {
-            {"KP_Multiply", '*', 'j', 57411}, {"KP_Add", '+', 'k', 57413},
+            {"KP_Multiply", '*', 'j', 57411},  {"KP_Add", '+', 'k', 57413},
             {"KP_Separator", ',', 'l', 57416}, {"KP_Subtract", '-', 'm', 57412},
-            {"KP_Decimal", '.', 'n', 57409},  {"KP_Divide", '/', 'o', 57410},
+            {"KP_Decimal", '.', 'n', 57409},   {"KP_Divide", '/', 'o', 57410},
             {"KP_Equal", '=', 'X', 57415},
         };
         for (int digit = 0; digit <= 9; ++digit)
-            rows.push_back({"KP_" + QString::number(digit), char16_t('0' + digit), 0, 57399 + digit});
+            rows.push_back(
+                {"KP_" + QString::number(digit), char16_t('0' + digit), 0, 57399 + digit});
         return rows;
     }();
     return table;
@@ -332,8 +333,8 @@ QByteArray legacyTextKey(const KeyEvent& event, int bits, const ProgramKeyModes&
         // Level 1 keeps the keys whose meaning is well known: Ctrl alone with
         // a control character, Shift alone with the character it types.
         // Level 2 keeps only Shift with a character (not with Space).
-        const bool keep = bits == 1 ? (level == 1 || code != ' ')
-                                    : level == 1 && bits == 4 && controlByte >= 0;
+        const bool keep =
+            bits == 1 ? (level == 1 || code != ' ') : level == 1 && bits == 4 && controlByte >= 0;
         if (!keep) {
             const QChar key{char16_t(code)};
             return otherKey(bits, (shift ? key.toUpper() : key.toLower()).unicode());
@@ -438,14 +439,15 @@ QByteArray enhanced(const KeyEvent& event, const ProgramKeyModes& modes) {
         // Return, Tab and Backspace report no release, and without modifiers
         // they stay what they were: a shell stays usable after a program
         // that turned the protocol on ended without turning it off.
-        const bool c0Key = code == keyReturn || code == keyTab || code == keyBacktab ||
-                           code == keyBackspace;
+        const bool c0Key =
+            code == keyReturn || code == keyTab || code == keyBacktab || code == keyBackspace;
         if (c0Key && !all && (type == KeyEventType::Release || bits == 0))
             return type == KeyEventType::Release ? QByteArray() : legacy(event, modes);
         if (!disambiguate) {
             // Only event types asked for: presses as ever, and repeats of the
             // keys that send sequences say they are repeats.
-            if (type == KeyEventType::Press || (type == KeyEventType::Repeat && (c0Key || code == keyEscape)))
+            if (type == KeyEventType::Press ||
+                (type == KeyEventType::Repeat && (c0Key || code == keyEscape)))
                 return legacy(event, modes);
         }
         return enhancedSequence(function->enhanced, bits, type, events);
@@ -467,15 +469,15 @@ QByteArray enhanced(const KeyEvent& event, const ProgramKeyModes& modes) {
         return legacy(event, modes);
     QByteArray alternates;
     if ((flags & KeyEncoder::ReportAlternateKeys) && (bits & 1) && !keypadText) {
-        const int shifted =
-            typesText ? int(event.text.toUcs4().value(0)) : QChar(char16_t(base)).toUpper().unicode();
+        const int shifted = typesText ? int(event.text.toUcs4().value(0))
+                                      : QChar(char16_t(base)).toUpper().unicode();
         if (shifted != base)
             alternates = ":" + QByteArray::number(shifted);
     }
-    const QByteArray text = all && (flags & KeyEncoder::ReportText) && typesText &&
-                                    type != KeyEventType::Release
-                                ? codePoints(event.text)
-                                : QByteArray();
+    const QByteArray text =
+        all && (flags & KeyEncoder::ReportText) && typesText && type != KeyEventType::Release
+            ? codePoints(event.text)
+            : QByteArray();
     const int number = keypadText ? keypadText->enhanced : base;
     return enhancedSequence(unicode(number), bits, type, events, alternates, text);
 }

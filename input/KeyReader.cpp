@@ -184,7 +184,8 @@ void KeyReader::desktopPress(const QKeyEvent& event) {
         if (!k.timed)
             k.encoded = fireDesktop(key, k, KeyEventType::Press);
         else if (k.modifier && !firstBound(key, false, k.heldModes, longName))
-            k.encoded = typeEncoded(key, k, KeyEventType::Press); // a program that asked for every key
+            k.encoded =
+                typeEncoded(key, k, KeyEventType::Press); // a program that asked for every key
         return;
     }
     HeldKey& k = found->second;

@@ -8,8 +8,7 @@ namespace {
 
 // XTMODKEYS resources and the values this terminal has for them: the
 // modifiers of the cursor and function keys always go into their sequences.
-constexpr int modifyKeyboard = 0, modifyCursorKeys = 1, modifyFunctionKeys = 2,
-              modifyOtherKeys = 4;
+constexpr int modifyKeyboard = 0, modifyCursorKeys = 1, modifyFunctionKeys = 2, modifyOtherKeys = 4;
 
 } // namespace
 
@@ -53,7 +52,8 @@ bool Terminal::keyboardProtocol(const VtSequence& s) {
             reply("\x1b[>" + std::to_string(resource) + ";" + std::to_string(value) + "m");
         return true;
     }
-    if (s.final != 'u' || (s.marker != '=' && s.marker != '>' && s.marker != '<' && s.marker != '?'))
+    if (s.final != 'u' ||
+        (s.marker != '=' && s.marker != '>' && s.marker != '<' && s.marker != '?'))
         return false;
     KeyboardFlagStack& keys = keyboardStack();
     switch (s.marker) {

@@ -43,8 +43,11 @@ KeyEvent keyEvent(const QString& written, KeyEventType type) {
         event.code = named.code;
         if (named.keypad)
             event.modifiers |= Qt::KeypadModifier;
-        const QMap<QString, QString> texts{{"Return", "\r"}, {"Enter", "\r"},   {"Tab", "\t"},
-                                           {"Escape", "\x1b"}, {"Backspace", "\b"}};
+        const QMap<QString, QString> texts{{"Return", "\r"},
+                                           {"Enter", "\r"},
+                                           {"Tab", "\t"},
+                                           {"Escape", "\x1b"},
+                                           {"Backspace", "\b"}};
         event.text = texts.value(key);
         if (named.code < 0x1000)
             event.text = QString(QChar(named.code));
@@ -99,7 +102,8 @@ class KeyEncoderTest : public QObject {
         QFETCH(QString, key);
         QFETCH(int, type);
         QFETCH(QByteArray, bytes);
-        const QByteArray got = KeyEncoder::encode(keyEvent(key, KeyEventType(type)), programModes(modes));
+        const QByteArray got =
+            KeyEncoder::encode(keyEvent(key, KeyEventType(type)), programModes(modes));
         QVERIFY2(got == bytes, qPrintable("sent " + got.toPercentEncoding() + ", not " +
                                           bytes.toPercentEncoding()));
     }
@@ -154,8 +158,7 @@ private slots:
         row("1: Ctrl+I keeps its control character", "mok1", "Ctrl+i", "\t");
         row("1: Ctrl+A too", "mok1", "Ctrl+a", "\x01");
         row("1: Ctrl+Shift+A", "mok1", "Ctrl+Shift+a", "\x1b[27;6;65~");
-        row("1: Ctrl with a key that has no control character", "mok1", "Ctrl+.",
-            "\x1b[27;5;46~");
+        row("1: Ctrl with a key that has no control character", "mok1", "Ctrl+.", "\x1b[27;5;46~");
         row("1: Ctrl+Alt+A", "mok1", "Ctrl+Alt+a", "\x1b[27;7;97~");
         row("1: Alt+A", "mok1", "Alt+a", "\x1b[27;3;97~");
         row("1: Shift+A types A", "mok1", "Shift+a", "A");

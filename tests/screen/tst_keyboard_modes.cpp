@@ -23,22 +23,21 @@ private slots:
         row("push without flags", R"(\e[>5u\e[>u\e[?u)", R"(\e[?0u)", 0, 0);
         row("pop back to the entry below", R"(\e[>1u\e[>31u\e[<u\e[?u)", R"(\e[?1u)", 1, 0);
         row("pop two", R"(\e[>1u\e[>3u\e[>31u\e[<2u\e[?u)", R"(\e[?1u)", 1, 0);
-        row("popping everything resets the flags", R"(\e[=4u\e[>1u\e[<5u\e[?u)", R"(\e[?0u)",
-            0, 0);
+        row("popping everything resets the flags", R"(\e[=4u\e[>1u\e[<5u\e[?u)", R"(\e[?0u)", 0, 0);
         row("pop of an empty stack", R"(\e[<u\e[?u)", R"(\e[?0u)", 0, 0);
         row("set exactly", R"(\e[>3u\e[=8u\e[?u)", R"(\e[?8u)", 8, 0);
         row("set adds", R"(\e[>1u\e[=16;2u\e[?u)", R"(\e[?17u)", 17, 0);
         row("set removes", R"(\e[>31u\e[=6;3u\e[?u)", R"(\e[?25u)", 25, 0);
         row("set of another kind changes nothing", R"(\e[>1u\e[=4;7u\e[?u)", R"(\e[?1u)", 1, 0);
         row("unknown flags are dropped", R"(\e[>255u\e[?u)", R"(\e[?31u)", 31, 0);
-        row("the alternate screen has a stack of its own",
-            R"(\e[>1u\e[?1049h\e[?u\e[>11u\e[?u)", R"(\e[?0u\e[?11u)", 11, 0);
+        row("the alternate screen has a stack of its own", R"(\e[>1u\e[?1049h\e[?u\e[>11u\e[?u)",
+            R"(\e[?0u\e[?11u)", 11, 0);
         row("and the main screen's comes back", R"(\e[>1u\e[?1049h\e[>11u\e[?1049l\e[?u)",
             R"(\e[?1u)", 1, 0);
         row("a pop on the alternate screen leaves the main one",
             R"(\e[>3u\e[?1049h\e[<9u\e[?1049l\e[?u)", R"(\e[?3u)", 3, 0);
-        row("RIS resets both", R"(\e[>1u\e[?1049h\e[>3u\ec\e[?u\e[?1049h\e[?u)",
-            R"(\e[?0u\e[?0u)", 0, 0);
+        row("RIS resets both", R"(\e[>1u\e[?1049h\e[>3u\ec\e[?u\e[?1049h\e[?u)", R"(\e[?0u\e[?0u)",
+            0, 0);
         row("modifyOtherKeys 2", R"(\e[>4;2m\e[?4m)", R"(\e[>4;2m)", 0, 2);
         row("modifyOtherKeys 1", R"(\e[>4;1m\e[?4m)", R"(\e[>4;1m)", 0, 1);
         row("reset by its resource alone", R"(\e[>4;2m\e[>4m\e[?4m)", R"(\e[>4;0m)", 0, 0);
