@@ -40,10 +40,10 @@ start_both() {
     start_velmora main --size=80x24 "$write_screen" -e "${env[@]}" "$@"
     cd - >/dev/null
     window=$(window_of "$last_pid")
-    # The same bytes on both sides: the child in tmux also runs with TERM=velmora.
+    # The same bytes on both sides: the child in tmux also runs with velmora's TERM.
     printf 'set -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
     ref -f "$work/tmux.conf" new-session -d -x 80 -y 24 -c "$files" \
-        "${env[@]}" TERM=velmora COLORTERM=truecolor \
+        "${env[@]}" TERM=xterm-velmora-256color COLORTERM=truecolor \
         TERMINFO_DIRS="$work/tree/share/terminfo:/usr/share/terminfo" "$@"
 }
 
