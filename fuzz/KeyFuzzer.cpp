@@ -25,8 +25,11 @@ namespace {
 bool validUtf8(const QByteArray& bytes) {
     for (qsizetype i = 0; i < bytes.size();) {
         const auto lead = uint8_t(bytes[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                                                                : (lead >> 3) == 30 ? 4 : 0;
+        const int length = lead < 0x80         ? 1
+                           : (lead >> 5) == 6  ? 2
+                           : (lead >> 4) == 14 ? 3
+                           : (lead >> 3) == 30 ? 4
+                                               : 0;
         if (length == 0 || i + length > bytes.size())
             return false;
         char32_t point = length == 1 ? lead : lead & (0x7f >> length);
@@ -44,22 +47,28 @@ bool validUtf8(const QByteArray& bytes) {
     return true;
 }
 
-// One sequence or one piece of text, at most after one ESC (Alt).
+bool csiSequence(const QByteArray& bytes) {
+    if (bytes.size() < 3 || !bytes.startsWith("\x1b["))
+        return false;
+    for (qsizetype i = 2; i + 1 < bytes.size(); ++i)
+        if (!((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';' || bytes[i] == ':'))
+            return false;
+    const char final = bytes.back();
+    return (final >= 'A' && final <= 'Z') || final == 'u' || final == '~';
+}
+
+bool ss3Sequence(const QByteArray& bytes) {
+    return bytes.size() == 3 && bytes.startsWith("\x1bO") &&
+           ((bytes[2] >= 'A' && bytes[2] <= 'Z') || (bytes[2] >= 'a' && bytes[2] <= 'z'));
+}
+
+// One sequence or one piece of text, at most after one ESC (Alt; Alt+[
+// makes ESC [ in xterm's way as in xterm).
 bool wellFormed(QByteArray bytes) {
     if (bytes.size() > 1 && bytes[0] == '\x1b' && bytes[1] == '\x1b')
         bytes.remove(0, 1);
-    if (bytes.startsWith("\x1b[")) {
-        if (bytes.size() < 3)
-            return false;
-        for (qsizetype i = 2; i + 1 < bytes.size(); ++i)
-            if (!((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';' || bytes[i] == ':'))
-                return false;
-        const char final = bytes.back();
-        return (final >= 'A' && final <= 'Z') || final == 'u' || final == '~';
-    }
-    if (bytes.startsWith("\x1bO"))
-        return bytes.size() == 3 && ((bytes[2] >= 'A' && bytes[2] <= 'Z') ||
-                                     (bytes[2] >= 'a' && bytes[2] <= 'z'));
+    if (csiSequence(bytes) || ss3Sequence(bytes))
+        return true;
     if (bytes.startsWith('\x1b'))
         bytes.remove(0, 1);
     return !bytes.contains('\x1b') && validUtf8(bytes);
@@ -72,6 +81,12 @@ bool saysType(const QByteArray& bytes, KeyEventType type) {
 
 void check(const KeyEvent& event, const ProgramKeyModes& modes) {
     const QByteArray bytes = KeyEncoder::encode(event, modes);
+    // Code 0 is a key the platform could not name.
+    if (event.code == 0) {
+        if (!bytes.isEmpty())
+            broken("a key without a code sent bytes", event, modes, bytes);
+        return;
+    }
     if (!bytes.isEmpty() && !wellFormed(bytes))
         broken("malformed", event, modes, bytes);
     const bool events = modes.keyboardFlags & KeyEncoder::ReportEventTypes;
@@ -88,9 +103,10 @@ void check(const KeyEvent& event, const ProgramKeyModes& modes) {
             broken("a repeat differs from its press", event, modes, bytes);
     }
     const Qt::KeyboardModifiers held = event.modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (modes.keyboardFlags == 0 && modes.modifyOtherKeys == 0 && event.type != KeyEventType::Release &&
-        held == Qt::NoModifier && !(event.modifiers & Qt::KeypadModifier) && event.code < 0x1000 &&
-        event.text.size() == 1 && event.text[0].unicode() >= 0x20 && event.text[0].unicode() != 0x7f &&
+    if (modes.keyboardFlags == 0 && modes.modifyOtherKeys == 0 &&
+        event.type != KeyEventType::Release && held == Qt::NoModifier &&
+        !(event.modifiers & Qt::KeypadModifier) && event.code < 0x1000 && event.text.size() == 1 &&
+        event.text[0].unicode() >= 0x20 && event.text[0].unicode() != 0x7f &&
         !event.text[0].isSurrogate() && bytes != event.text.toUtf8())
         broken("a plain key did not type its text", event, modes, bytes);
 }
@@ -108,8 +124,7 @@ int KeyFuzzer::run(const uint8_t* data, size_t size) {
         KeyEvent event;
         event.code = (e[0] & 0x80) ? 0x1000 + e[1] : ((e[0] & 0x7f) << 8) | e[1];
         const Qt::KeyboardModifier bits[] = {Qt::ShiftModifier, Qt::ControlModifier,
-                                             Qt::AltModifier, Qt::MetaModifier,
-                                             Qt::KeypadModifier};
+                                             Qt::AltModifier, Qt::MetaModifier, Qt::KeypadModifier};
         for (int b = 0; b < 5; ++b)
             if (e[2] & (1 << b))
                 event.modifiers |= bits[b];
