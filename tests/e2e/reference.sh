@@ -248,6 +248,27 @@ case_vim() {
     same_screen "after :q!"
 }
 
+# vim with Debian's defaults: the mouse on in every mode (TERM names an
+# xterm), as under tmux; and the background that velmora answers vim's
+# query with (black by default, so dark; tmux answers nothing, so vim
+# guesses light there).
+case_vim_defaults() {
+    start_both sh -c "$(then_stay 'vim -u DEFAULTS -i NONE -n')"
+    reference_shows '~'
+    type_both ':set mouse?'
+    key_both Enter
+    reference_shows 'mouse=a'
+    same_screen "the mouse setting"
+    type_both ':set bg?'
+    key_both Enter
+    reference_shows 'background='
+    wait_for 10 eval 'velmora_screen | grep -q "background=dark"' ||
+        fail "vim did not find velmora's background dark: $(velmora_screen | tail -n 2)"
+    type_both ':q!'
+    key_both Enter
+    reference_shows '-- ended --'
+}
+
 case_nano() {
     start_both sh -c "$(then_stay 'nano --ignorercfiles notes')"
     reference_shows '^X'
