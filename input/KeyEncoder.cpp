@@ -250,18 +250,16 @@ int controlCharacter(int code) {
     }
 }
 
-// The key without Shift: letters in lower case, and the US row's symbols
-// as their digits and signs (the platform names a shifted key by what it
-// types, not by where it is).
-int unshiftedKey(int code) {
+// The key without Shift: letters in lower case, and with Shift held the US
+// layout's symbols as their digits and signs (the platform names a shifted
+// key by what it types, not by where it is).
+int unshiftedKey(int code, bool shift) {
     static const char shifted[] = "~!@#$%^&*()_+{}|:\"<>?";
     static const char plain[] = "`1234567890-=[]\\;',./";
-    for (int i = 0; shifted[i]; ++i)
+    for (int i = 0; shift && shifted[i]; ++i)
         if (code == shifted[i])
             return plain[i];
-    if (code < 0x10000)
-        return QChar(char16_t(code)).toLower().unicode();
-    return code;
+    return QChar(char16_t(code)).toLower().unicode();
 }
 
 bool printable(const QString& text) {
@@ -454,7 +452,7 @@ QByteArray enhanced(const KeyEvent& event, const ProgramKeyModes& modes) {
     }
 
     // A key that types text (or would, without Ctrl).
-    const int base = unshiftedKey(code);
+    const int base = unshiftedKey(code, bits & 1);
     const bool typesText = printable(event.text);
     // Beyond 0x1000 only what types text is a character's key (not a dead key).
     if (code >= 0x1000 && !typesText && !keypadText)

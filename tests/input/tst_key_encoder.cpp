@@ -204,6 +204,7 @@ private slots:
         row("Super+A", "k1", "Super+a", "\x1b[97;9u");
         row("Ctrl+3", "k1", "Ctrl+3", "\x1b[51;5u");
         row("Ctrl+Shift+3 as its unshifted key", "k1", "Ctrl+Shift+#", "\x1b[51;6u");
+        row("a layout's unshifted ! stays !", "k1", "Ctrl+!", "\x1b[33;5u");
         row("a letter types itself", "k1", "a", "a");
         row("Shift+A types A", "k1", "Shift+a", "A");
         row("Ctrl+Backspace", "k1", "Ctrl+Backspace", "\x1b[127;5u");
