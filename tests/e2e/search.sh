@@ -106,8 +106,8 @@ saved_rows_hold() {
 
 save_screen() {
     rm -f "$work/tree/var/log/velmora-screen.txt"
-    # Save screen... from the left menu, its eighth entry.
-    keys "$1" F1
+    # Save screen... from the left menu (the Menu key), its eighth entry.
+    keys "$1" Menu
     sleep 0.5
     keys "$1" Down Down Down Down Down Down Down Return
     wait_for 10 test -s "$work/tree/var/log/velmora-screen.txt" || fail "the screen was not saved"
