@@ -23,7 +23,7 @@ window_of() {
 }
 
 # A log of its own for a second window.
-other_log_has() { grep -q -F -- "$2" "$work/$1" 2>/dev/null; }
+other_log_has() { file_has "$2" "$work/$1"; }
 expect_other_log() { wait_for 10 other_log_has "$1" "$2" || fail "$1 lacks: $2"; }
 
 # Where a cell of the screen is in the window: below the 26-pixel title
@@ -91,6 +91,37 @@ case_fast_roll_of_two_letters() {
     xdotool keydown t keydown h keyup t keyup h
     xdotool key Return
     expect_log $'th\r\nth\r\n'
+}
+
+# Long presses with the server's own auto-repeat, at two rates (delay and
+# interval in ms); the repeats carry no repeat mark, and # comes up as 3 when
+# Shift is let go first.
+case_long_presses_under_auto_repeat() {
+    { shipped_conf; echo 'long_keycode-0x51 = (send "LONG")'; } | install_tree
+    local rate w
+    for rate in "300 50" "660 25"; do
+        # shellcheck disable=SC2086
+        xset r rate $rate
+        : >"$work/out.log"
+        start_velmora main --key-accept-ms=400 -e cat
+        w=$(window_named '^velmora$')
+        focus "$w"
+        # # overtaken by the next key before it is up: both, in that order.
+        xdotool type --delay 50 start
+        xdotool keydown numbersign keydown X keyup numbersign keyup X
+        xdotool type --delay 50 yz
+        xdotool key Return
+        expect_log $'start#Xyz\r\nstart#Xyz\r\n'
+        hold_key "$w" q 1.2
+        # A long press of # switches the keypad on: 2 types a.
+        hold_key "$w" numbersign 1.2
+        xdotool key 2
+        sleep 0.8
+        xdotool key Return
+        expect_log $'LONGa\r\nLONGa\r\n'
+        kill "$last_pid"
+        wait "$last_pid" 2>/dev/null || true
+    done
 }
 
 case_e_acute_from_the_keymap() {

@@ -87,7 +87,7 @@ tmux_screen() { ref capture-pane -p -e | python3 "$here/screen_text.py" tmux; }
 tmux_has() {
     local text
     text=$(tmux_screen)
-    grep -q -F -- "$1" <<<"$text"
+    text_has "$1" "$text"
 }
 tmux_lacks() { ! tmux_has "$1"; }
 
