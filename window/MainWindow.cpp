@@ -166,6 +166,9 @@ void MainWindow::createChild() {
     appExec->unsetEnv("COLUMNS");
     // The output is read on the listener thread and shown on this one.
     connect(appExec, &QAppExec::readyRead, this, &MainWindow::slotReadData, Qt::QueuedConnection);
+    // The end is shown once: where it was announced, or before quitting.
+    connect(
+        appExec, &QAppExec::stopped, this, [this] { endToShow = true; }, Qt::DirectConnection);
     connect(appExec, &QAppExec::stopped, this, &MainWindow::slotAppStopped, Qt::QueuedConnection);
 }
 
@@ -223,6 +226,8 @@ void MainWindow::slotReadData() {
 }
 
 void MainWindow::slotAppStopped() {
+    if (!std::exchange(endToShow, false))
+        return;
     reportFailures("Ending the child's run", [this] {
         // The last output comes before the status (the beginning of a character
         // that never got its end shows as U+FFFD before it).
@@ -242,8 +247,11 @@ void MainWindow::slotQuitApp() {
             kill(child, SIGHUP);
         if (appExec->running())
             usleep(500);
-        appExec->stop();
     }
+    // Also announces an end the child came to by itself a moment ago.
+    appExec->stop();
+    // Hang-up, stop, status, exit: the status is shown before the event loop ends.
+    slotAppStopped();
     slotReadData(); // what the child wrote before it ended
     print("\n");
     logInfo << "QApplication::exit() is called" << std::endl;

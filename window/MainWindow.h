@@ -121,6 +121,8 @@ private:
     std::atomic<bool> closing = false;
     int nextMenuItemId = 1001;
     bool suggestionShown = false;
+    // The child's end was announced and its status not yet shown.
+    bool endToShow = false;
     QString childTitle;
     // A multi-press character is proposed: it holds the title.
     bool proposing = false;

@@ -77,7 +77,19 @@ TextArea::~TextArea() = default;
 void TextArea::print(const QString& text) {
     if (logging && opts::getVarAs<bool>("log"))
         outputLog.appendText(text);
-    feed(text.toUtf8());
+    // This text never passes the pseudo-terminal, which would turn a line
+    // feed into CR LF: its lines start at column 0 as the child's do.
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(utf8.size() + utf8.count('\n'));
+    char previous = 0;
+    for (const char c : utf8) {
+        if (c == '\n' && previous != '\r')
+            bytes += '\r';
+        bytes += c;
+        previous = c;
+    }
+    feed(bytes);
 }
 
 void TextArea::printOutput(const QByteArray& bytes) {
