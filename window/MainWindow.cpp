@@ -84,7 +84,7 @@ void MainWindow::createUI() {
     textArea = new TextArea(this, nullptr);
     setContentWidget(textArea);
     connect(textArea, &TextArea::consoleResized, this, &MainWindow::slotResize);
-    connect(textArea, &TextArea::answerReady, this, &MainWindow::sendBytes);
+    connect(textArea, &TextArea::answerReady, this, &MainWindow::sendAnswer);
     connect(textArea, &TextArea::titleSet, this, &MainWindow::slotTitleSet);
     // Only when allow-clipboard-write lets the child's output set the clipboard.
     connect(textArea, &TextArea::clipboardWriteRequested, this,
@@ -190,6 +190,11 @@ void MainWindow::send(const QString& text) {
 void MainWindow::sendBytes(const QByteArray& bytes) {
     if (appExec->running() && !bytes.isEmpty())
         appExec->writeBlock(bytes);
+}
+
+void MainWindow::sendAnswer(const QByteArray& bytes) {
+    if (appExec->running() && !bytes.isEmpty())
+        appExec->writeAnswer(bytes);
 }
 
 QString MainWindow::title() const {

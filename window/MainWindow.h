@@ -34,6 +34,8 @@ public:
     void send(const QString& text) override;
     // Bytes for the child as they are: the terminal's answers, pastes, keys.
     void sendBytes(const QByteArray& bytes);
+    // The terminal's answers to the child's queries: bounded while unread.
+    void sendAnswer(const QByteArray& bytes);
     void print(const QString& text);
     void doExit();
 

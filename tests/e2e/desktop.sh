@@ -189,6 +189,40 @@ case_bracketed_paste_seen_by_cat() {
     expect_log '^[[200~onetwo^Mthree^[[201~'
 }
 
+# 5 MB pasted with Ctrl+Shift+V: all of it reaches the child, which reads it
+# as it can (the line discipline takes about 4 KB at a time), also when it
+# starts reading late; with bracketed paste the closing bracket arrives, and
+# a key typed after the paste comes after it.
+case_large_paste_reaches_the_child() {
+    python3 -c 'import sys
+for i in range(60000):
+    sys.stdout.write("paste line %06d %s\n" % (i, "abcdefghijklmnopqrstuvwxyz0123456789" * 2))' >"$work/paste.txt"
+    [ "$(stat -c %s "$work/paste.txt")" -gt 5000000 ] || fail "the paste is too small"
+    xclip -selection clipboard <"$work/paste.txt"
+    python3 -c 'import sys
+data = open(sys.argv[1], "rb").read().replace(b"\n", b"\r")
+open(sys.argv[2], "wb").write(b"\x1b[200~" + data + b"\x1b[201~q")' "$work/paste.txt" "$work/bracketed.txt"
+    { cat "$work/paste.txt"; printf 'q\n'; } >"$work/typed.txt"
+    shipped_conf | install_tree
+    local child expected w
+    for child in "cat >$work/got" "sleep 5; cat >$work/got" \
+        "printf '\033[?2004h'; stty raw -echo; head -c $(stat -c %s "$work/bracketed.txt") >$work/got"; do
+        rm -f "$work/got"
+        : >"$work/out.log"
+        start_velmora main --size=80x24 --hold=0 -e sh -c "$child"
+        w=$(window_named '^velmora$')
+        focus "$w"
+        xdotool key ctrl+shift+v
+        xdotool key q Return ctrl+d
+        expected="$work/typed.txt"
+        case $child in printf*) expected="$work/bracketed.txt" ;; esac
+        wait_exit "$last_pid" 60
+        [ "$exit_code" != running ] || fail "the child did not end after the paste: $child"
+        cmp "$expected" "$work/got" || fail "the paste arrived changed: $child"
+        ! err_has main dropped || fail "input dropped: $(cat "$work/main.err")"
+    done
+}
+
 case_less_pages_with_page_down() {
     seq -f 'line-%03g' 200 >"$work/lines.txt"
     shipped_conf | install_tree

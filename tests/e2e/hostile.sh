@@ -104,9 +104,9 @@ case_request_flood() {
     if ! ldd "$program" | grep -q libasan; then
         [ $grown -lt 16384 ] || fail "velmora grew by $grown kB"
     fi
-    expect_err main 'Input for the child dropped'
-    [ "$(grep -c 'Input for the child dropped' "$work/main.err")" -eq 1 ] ||
-        fail "$(grep -c 'Input for the child dropped' "$work/main.err") lines about dropped input"
+    expect_err main 'Answers for the child dropped'
+    [ "$(grep -c 'Answers for the child dropped' "$work/main.err")" -eq 1 ] ||
+        fail "$(grep -c 'Answers for the child dropped' "$work/main.err") lines about dropped answers"
     touch "$out/drain"
     wait_for 60 test -e "$out/read" || fail "the child did not finish reading"
     local read
