@@ -268,6 +268,19 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     slotQuitApp();
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+    ZKbMainWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    // Reported on a change only: Qt also tells of activations that change nothing.
+    const bool active = isActiveWindow();
+    if (active == windowActive)
+        return;
+    windowActive = active;
+    if (textArea->terminal().modes().focusEvents)
+        sendBytes(active ? "\x1b[I" : "\x1b[O");
+}
+
 void MainWindow::slotResize() {
     winsize size{};
     textArea->getSize(&size);

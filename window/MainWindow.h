@@ -79,6 +79,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing the window from the desktop quits like the script function "quit".
     void closeEvent(QCloseEvent* event) override;
+    // Focus in and out are reported to a program that asked for it (1004).
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class MainWindowTest;
@@ -125,6 +127,8 @@ private:
     bool suggestionShown = false;
     // The child's end was announced and its status not yet shown.
     bool endToShow = false;
+    // Whether the window had the keyboard at the last activation change.
+    bool windowActive = false;
     QString childTitle;
     // A multi-press character is proposed: it holds the title.
     bool proposing = false;

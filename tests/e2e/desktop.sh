@@ -223,6 +223,24 @@ open(sys.argv[2], "wb").write(b"\x1b[200~" + data + b"\x1b[201~q")' "$work/paste
     done
 }
 
+# A program that asks for focus reports (1004) hears of the keyboard going to
+# another window and coming back, as xterm tells it.
+case_focus_events_reach_the_program() {
+    shipped_conf | install_tree
+    start_velmora main --size=40x8 -e sh -c "stty raw -echo; printf 'ready\033[?1004h'; exec cat -v"
+    local a b
+    a=$(window_of "$last_pid")
+    expect_log 'ready'
+    "$program" --log=0 -e sleep 60 2>"$work/other.err" &
+    pids+=($!)
+    b=$(window_of $!)
+    xdotool windowmove --sync "$b" 0 320 2>/dev/null || xdotool windowmove "$b" 0 320
+    focus "$a"
+    focus "$b"
+    focus "$a"
+    expect_log '^[[O^[[I'
+}
+
 case_less_pages_with_page_down() {
     seq -f 'line-%03g' 200 >"$work/lines.txt"
     shipped_conf | install_tree
