@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -99,7 +100,23 @@ void TextArea::printOutput(const QByteArray& bytes) {
 }
 
 void TextArea::feed(const QByteArray& bytes) {
+    // A selection ends when the text under it is erased or written over.
+    std::vector<int> selectedRows;
+    if (selection.isCurrent(*model)) {
+        for (int row = 0; row < model->rows(); ++row) {
+            const auto [from, to] = selection.columns(row, model->columns());
+            if (to > from && !model->rowDamaged(row))
+                selectedRows.push_back(row);
+        }
+    }
     model->feed(bytes.constData(), size_t(bytes.size()));
+    for (const int row : selectedRows) {
+        if (row < model->rows() && model->rowDamaged(row)) {
+            selection.clear();
+            everythingDamaged = true; // its highlight on the other rows too
+            break;
+        }
+    }
     flushDiagnostics();
     scheduleFrame();
 }
