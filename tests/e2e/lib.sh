@@ -94,8 +94,9 @@ keys() {
     xdotool key --window "$window" --delay 60 "$@"
 }
 
-# A key that closes the window it goes to: the release may find the window gone.
-closing_key() { xdotool key --window "$1" "$2" 2>/dev/null || true; }
+# A key that closes the window it goes to: the release may find the window
+# gone, and the server would then hold the key down and repeat it.
+closing_key() { xdotool key --window "$1" "$2" 2>/dev/null || xdotool keyup "$2" 2>/dev/null || true; }
 
 # Holds a key down through the X test extension, so it auto-repeats.
 hold_key() {
