@@ -121,6 +121,19 @@ case_long_presses_under_auto_repeat() {
         expect_log $'LONGa\r\nLONGa\r\n'
         kill "$last_pid"
         wait "$last_pid" 2>/dev/null || true
+
+        # The phone's way, at the phone's size: # is held with Shift down, and
+        # comes up after it as 3.
+        : >"$work/out.log"
+        start_velmora main --desktop-keys=0 '--set-key.long_keycode-0x23=(send "LONG#")' \
+            '--set-key.keycode-0x23=(send "#")' '--set-key.keycode-0x1004=(send "\n")' -e cat
+        w=$(window_named '^velmora$')
+        focus "$w"
+        hold_key "$w" numbersign 1.2
+        xdotool key Return
+        expect_log $'LONG#\r\nLONG#\r\n'
+        kill "$last_pid"
+        wait "$last_pid" 2>/dev/null || true
     done
 }
 
