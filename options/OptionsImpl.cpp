@@ -1,5 +1,7 @@
 #include "options/OptionsImpl.h"
 
+#include "options/FilePlaces.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -180,10 +183,11 @@ void OptionsImpl::parse(int argc, char** argv, std::string confFile) try {
     po::store(po::parsed_options(&parsedOptions), vars);
 
     if (confFile.empty())
-        confFile = programDir + "/etc" + "/" + programName + ".conf";
+        confFile = filePlaces::mainConfFile(programDir);
     appendConfFile(confFile);
     curConfFile = confFiles.begin();
     parseConf(*curConfFile);
+    readUserConf();
 
     po::parsed_options commandLine = po::basic_command_line_parser<char>(argc, argv)
                                          .options(parsedOptions)
@@ -199,6 +203,23 @@ void OptionsImpl::parse(int argc, char** argv, std::string confFile) try {
     po::notify(vars);
 } catch (po::error_with_option_name& error) {
     throw std::runtime_error(messageOf(error));
+}
+
+// The user's own file comes right after the main one, before the command
+// line, and only when it is there: a user without one has no menu entry for it.
+void OptionsImpl::readUserConf() {
+    const std::string fileName = filePlaces::userConfFile();
+    struct stat info {};
+    if (fileName.empty() || stat(fileName.c_str(), &info) != 0)
+        return;
+    if (!filePlaces::writableByOwnerOnly(fileName))
+        throw std::runtime_error("Configuration file \"" + fileName +
+                                 "\" is not read: someone other than you or root can change it "
+                                 "or its directory\n");
+    if (!confFileIdentities.insert(fileIdentity(fileName)).second)
+        return;
+    curConfFile = confFiles.insert(std::next(curConfFile), fileName);
+    parseConf(*curConfFile);
 }
 
 void OptionsImpl::parseConf(const std::string& fileName) {
