@@ -169,6 +169,12 @@ private slots:
         QCOMPARE(screen.selectedText(), QString("echo"));
         screen.printOutput(output);
         QCOMPARE(screen.selectedText(), selected);
+        // Nor is it drawn: the second cell's corner shows the background again.
+        QTRY_VERIFY(!screen.terminal().anyDamage());
+        const QPointF corner =
+            cellCentre(screen, 1, 0) - QPointF(0, screen.cellSize().height() / 2 - 1);
+        const QRgb shown = screen.grab().toImage().pixel(corner.toPoint());
+        QCOMPARE(QColor(shown) != QColor(Qt::black), !selected.isEmpty());
     }
 
     void reports_data() {
