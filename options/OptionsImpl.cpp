@@ -20,6 +20,11 @@ OptionsImpl optionsImpl;
 namespace {
 
 const std::string programName = "velmora";
+// The terminfo entry's first name: programs that know no entry by name still
+// look for xterm at its start (the colour prompt and the title of Debian's
+// .bashrc, vim's mouse and background query, mc's mouse) and for -256color
+// at its end; the entry itself is velmora's own.
+const char* const defaultTerm = "xterm-velmora-256color";
 const std::string setKeyPrefix = "set-key.";
 
 std::string unknownOptionMessage(const std::string& name, const std::string& what) {
@@ -134,7 +139,7 @@ void OptionsImpl::generateDescriptions() {
         "Name of menu where all config files are automatically placed to be viewed")(
         "cr-cr-clears-line", po::value<bool>()->default_value(false),
         "<CR><CR> sequence clears line. Patch for \"MORE\" in /bin/bash on Motorola EM30")(
-        "term", po::value<string>()->default_value(programName),
+        "term", po::value<string>()->default_value(defaultTerm),
         "TERM value given to the child (the terminfo entry that describes this terminal)")(
         "size", po::value<string>()->default_value(""),
         "Window size in character cells, COLUMNSxROWS (for example 80x24); empty: the "
