@@ -34,6 +34,8 @@ public:
     void send(const QString& text) override;
     // Bytes for the child as they are: the terminal's answers, pastes, keys.
     void sendBytes(const QByteArray& bytes);
+    // The terminal's answers to the child's queries: bounded while unread.
+    void sendAnswer(const QByteArray& bytes);
     void print(const QString& text);
     void doExit();
 
@@ -82,6 +84,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing the window from the desktop quits like the script function "quit".
     void closeEvent(QCloseEvent* event) override;
+    // Focus in and out are reported to a program that asked for it (1004).
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class MainWindowTest;
@@ -130,6 +134,10 @@ private:
     std::atomic<bool> closing = false;
     int nextMenuItemId = 1001;
     bool suggestionShown = false;
+    // The child's end was announced and its status not yet shown.
+    bool endToShow = false;
+    // Whether the window had the keyboard at the last activation change.
+    bool windowActive = false;
     QString childTitle;
     // A multi-press character is proposed: it holds the title.
     bool proposing = false;
