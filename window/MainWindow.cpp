@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <pwd.h>
@@ -131,6 +133,14 @@ const char* MainWindow::getShellFromPasswd() {
     return entry->pw_shell;
 }
 
+QByteArray MainWindow::treeTerminfoDir() {
+    const QString raw = QFile::decodeName(opts::getProgramDir().c_str()) + "/share/terminfo";
+    const QString absolute = QDir::isAbsolutePath(raw) ? raw : QDir::currentPath() + '/' + raw;
+    // Links are resolved before "..": bin may be a link into another tree.
+    const QString canonical = QFileInfo(absolute).canonicalFilePath();
+    return QFile::encodeName(canonical.isEmpty() ? QDir::cleanPath(absolute) : canonical);
+}
+
 void MainWindow::createChild() {
     if (opts::isExecSpecified()) {
         char** argv = opts::getExec();
@@ -151,10 +161,12 @@ void MainWindow::createChild() {
     appExec->setEnv("TERM", QByteArray::fromStdString(opts::getVarAs<std::string>("term")));
     appExec->setEnv("COLORTERM", "truecolor");
     // The entry shipped in the program's tree comes first; an empty last entry
-    // stands for the system's own places. A directory name with a colon in it
-    // would split into other directories: then only the system's are named.
-    const QByteArray terminfo =
-        QByteArray::fromStdString(opts::getProgramDir()) + "/share/terminfo";
+    // stands for the system's own places. The tree is named absolutely and
+    // without links: a program started by a relative path would otherwise
+    // give a name that means another directory after the child's first cd.
+    // A directory name with a colon in it would split into other
+    // directories: then only the system's are named.
+    const QByteArray terminfo = treeTerminfoDir();
     const QByteArray systemTerminfo = qgetenv("TERMINFO_DIRS");
     if (terminfo.contains(':'))
         logInfo << "The terminfo directory " << terminfo.constData()
