@@ -1,12 +1,14 @@
 #include "options/OptionsImpl.h"
 
+#include "options/ConfFileReader.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -202,10 +204,11 @@ void OptionsImpl::parse(int argc, char** argv, std::string confFile) try {
 }
 
 void OptionsImpl::parseConf(const std::string& fileName) {
-    std::ifstream file(fileName);
     po::parsed_options parsed(&parsedOptions);
-    if (file)
+    if (const std::optional<std::string> text = ConfFileReader::read(fileName)) {
+        std::istringstream file(*text);
         parsed = po::parse_config_file(file, parsedOptions, true);
+    }
     parseUnregistered(parsed);
     evalQueue.push_back(viewingExpression(fileName));
     storeAppending(parsed, vars, false);

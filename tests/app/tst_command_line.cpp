@@ -180,6 +180,31 @@ private slots:
         QCOMPARE(r.out, versionLines());
     }
 
+    // A main configuration file that anyone can write is not read: it could
+    // bind Return to a command of someone else's choosing.
+    void mainConfigurationFileAnyoneCanWrite() {
+        const QString conf = tree.filePath("etc/velmora.conf");
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("set-key.keycode-0x1004 = (send \"id\\n\")\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                    QFileDevice::ReadOther | QFileDevice::WriteOther));
+        QProcess process;
+        process.setProcessEnvironment(offscreen());
+        process.start(program, {"--version"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains("[ERROR]   Configuration file \"" + tree.path() +
+                              "/bin/../etc/velmora.conf\" is not read: it can be written by "
+                              "others than its owner (mode 0666)\n"),
+                 qPrintable(err));
+        QFile::remove(conf);
+    }
+
     // No window is needed to answer --version and --help, nor to report an
     // option error; only the terminal itself needs a window system.
     void withoutDisplay_data() {
