@@ -65,6 +65,9 @@ MainWindow::MainWindow(QWidget* parent, const char* name, ScriptInterpreter* int
     createChild();
 
     qcopChannel = new QCopChannel(channelName, this, nullptr);
+    const QString noChannel = QCopChannel::unavailableReason();
+    if (!noChannel.isEmpty())
+        logInfo << "The single-instance channel is off: " << noChannel << std::endl;
     connect(qcopChannel, &QCopChannel::received, this, &MainWindow::slotQCopReceived,
             Qt::DirectConnection);
     if (auto* app = qobject_cast<ZApplication*>(QCoreApplication::instance())) {

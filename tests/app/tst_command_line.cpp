@@ -1,8 +1,11 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 // Runs the built program from a tree of its own (bin/velmora linked to the
 // build, etc/velmora.conf written by the test), as a user would.
@@ -203,6 +206,25 @@ private slots:
                               "others than its owner (mode 0666)\n"),
                  qPrintable(err));
         QFile::remove(conf);
+    }
+
+    // Without a directory for the single-instance channel, --unhide cannot
+    // look for an instance: the new one that starts says so, and why.
+    void unhideWithoutAChannelSaysSo() {
+        const QString ownRun = "/run/user/" + QString::number(geteuid());
+        if (QFileInfo(ownRun).isDir())
+            QSKIP("this machine has a runtime directory for the user");
+        QProcessEnvironment env = offscreen();
+        env.remove("XDG_RUNTIME_DIR");
+        const Run r = run({"--unhide=1", "--hold=0", "--log=0", "-e", "true"}, QString(), env);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.contains("[INFO]    No running instance can be unhidden, a new one starts: "
+                                "the single-instance channel is off: XDG_RUNTIME_DIR is not set, "
+                                "and " +
+                                ownRun + " cannot be examined: No such file or directory\n"),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.contains("[INFO]    The single-instance channel is off: "),
+                 qPrintable(r.err));
     }
 
     // No window is needed to answer --version and --help, nor to report an
