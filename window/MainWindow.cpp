@@ -91,6 +91,8 @@ void MainWindow::createUI() {
     connect(textArea, &TextArea::consoleResized, this, &MainWindow::slotResize);
     connect(textArea, &TextArea::answerReady, this, &MainWindow::sendBytes);
     connect(textArea, &TextArea::titleSet, this, &MainWindow::slotTitleSet);
+    connect(textArea, &TextArea::outputShown, this, &MainWindow::slotOutputReady,
+            Qt::QueuedConnection);
     // Only when allow-clipboard-write lets the child's output set the clipboard.
     connect(textArea, &TextArea::clipboardWriteRequested, this,
             [](const QString& text) { QGuiApplication::clipboard()->setText(text); });
@@ -180,7 +182,8 @@ void MainWindow::createChild() {
     appExec->unsetEnv("LINES");
     appExec->unsetEnv("COLUMNS");
     // The output is read on the listener thread and shown on this one.
-    connect(appExec, &QAppExec::readyRead, this, &MainWindow::slotReadData, Qt::QueuedConnection);
+    connect(appExec, &QAppExec::readyRead, this, &MainWindow::slotOutputReady,
+            Qt::QueuedConnection);
     connect(appExec, &QAppExec::stopped, this, &MainWindow::slotAppStopped, Qt::QueuedConnection);
 }
 
@@ -224,6 +227,13 @@ void MainWindow::doExit() {
     // Queued, so the end also comes when the child ends before the event loop runs.
     QMetaObject::invokeMethod(
         qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+// The child's output is taken once the screen has shown what it was given
+// before: meanwhile the child's queue fills and then the child waits.
+void MainWindow::slotOutputReady() {
+    if (!textArea->hasBacklog())
+        slotReadData();
 }
 
 void MainWindow::slotReadData() {

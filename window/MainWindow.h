@@ -54,6 +54,7 @@ public:
 public slots:
     void slotMenuItemClicked(int id);
     void slotReadData();
+    void slotOutputReady();
     void slotCharSuggested(const QChar& c);
     void slotCharConfirmed(const QChar& c);
     void slotQCopReceived(const QByteArray& msg, const QByteArray& data);

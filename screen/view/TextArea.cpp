@@ -70,6 +70,9 @@ TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
 
     frameTimer.setSingleShot(true);
     connect(&frameTimer, &QTimer::timeout, this, &TextArea::frame);
+    stepTimer.setSingleShot(true);
+    stepTimer.setInterval(0);
+    connect(&stepTimer, &QTimer::timeout, this, &TextArea::showStep);
 }
 
 TextArea::~TextArea() = default;
@@ -86,10 +89,37 @@ void TextArea::printOutput(const QByteArray& bytes) {
     feed(bytes);
 }
 
+// Everything goes to the backlog, in order, and is shown a step at a time
+// from the event loop, so keys are acted on between two steps whatever the
+// output costs to show.
 void TextArea::feed(const QByteArray& bytes) {
-    model->feed(bytes.constData(), size_t(bytes.size()));
+    if (bytes.isEmpty())
+        return;
+    backlog += bytes;
+    if (!stepTimer.isActive())
+        showStep();
+}
+
+bool TextArea::showStep() {
+    const qsizetype size = std::min<qsizetype>(backlog.size() - backlogFrom, stepBytes);
+    backlogFrom +=
+        qsizetype(model->feed(backlog.constData() + backlogFrom, size_t(size), stepCells));
     flushDiagnostics();
     scheduleFrame();
+    if (backlogFrom < backlog.size()) {
+        stepTimer.start();
+        return true;
+    }
+    backlog.clear();
+    backlogFrom = 0;
+    emit outputShown();
+    return false;
+}
+
+void TextArea::showBacklog() {
+    stepTimer.stop();
+    while (showStep())
+        stepTimer.stop();
 }
 
 void TextArea::answer(std::string_view bytes) {
