@@ -463,6 +463,7 @@ void Terminal::switchScreen(bool alternate, bool clear) {
         return;
     }
     mode.alternateScreen = alternate;
+    mode.keyboardFlags = keyboardStack().flags();
     lines = alternate ? &altLines : &mainLines;
     if (clear && alternate)
         eraseLines(0, height - 1);
@@ -498,6 +499,8 @@ void Terminal::softReset() {
 void Terminal::fullReset() {
     switchScreen(false, false);
     mode = TerminalModes();
+    mainKeys.reset();
+    altKeys.reset();
     softReset();
     for (size_t x = 0; x < tabStops.size(); ++x)
         tabStops[x] = x % size_t(settings.tabSize) == 0;

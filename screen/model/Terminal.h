@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screen/model/KeyboardFlagStack.h"
 #include "screen/model/Line.h"
 #include "screen/model/Palette.h"
 #include "screen/model/ScreenRows.h"
@@ -135,6 +136,8 @@ private:
     void selectGraphicRendition(const VtSequence& s);
     int extendedColor(const VtSequence& s, int i, Color& out);
     void deviceStatus(const VtSequence& s);
+    bool keyboardProtocol(const VtSequence& s);
+    KeyboardFlagStack& keyboardStack() { return mode.alternateScreen ? altKeys : mainKeys; }
     void windowOp(const VtSequence& s);
     void colorQuery(int which, unsigned index, bool bel);
     void setTitle(std::string_view text, bool cut);
@@ -176,6 +179,8 @@ private:
     SavedCursor savedMain;
     SavedCursor savedAlt;
     TerminalModes mode;
+    KeyboardFlagStack mainKeys;
+    KeyboardFlagStack altKeys;
     std::string windowTitle;
     char32_t lastPrinted = 0;
     // The cell it went to: a combining mark joins it there when the cursor

@@ -79,6 +79,8 @@ signals:
     void mouseReport(const QByteArray& bytes);
     // The middle button: paste the primary selection.
     void pasteRequested(QClipboard::Mode mode);
+    // The right button, where no program takes the mouse: at this place on the screen.
+    void contextMenuRequested(const QPoint& global);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
