@@ -70,6 +70,9 @@ public slots:
     void slotSendString(const QString& text);
     void slotCatDlg(const char* name);
     void slotCatDlg(const QString& name);
+    // Asks for a text to find in the scrollback and the screen (the last one
+    // offered again); an empty text ends the search.
+    void slotSearchDlg();
     void slotHide();
     void slotHome();
     // The title the child set (OSC 0/2).
@@ -98,6 +101,9 @@ private:
     void scrollHome() override;
     void scrollPages(int pages) override;
     std::string screenText() const override;
+    void askAndSearch() override;
+    void search(const std::string& text) override;
+    void searchNext(int direction) override;
     void toggleFullScreen() override;
     void hideWindow() override;
     void quit() override;

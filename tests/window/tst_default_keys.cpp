@@ -191,8 +191,8 @@ private slots:
             entries << left->text(left->idAt(i));
         QCOMPARE(entries,
                  QStringList({"Send string...", "Send character...", "Send hex character...",
-                              "Paste", "Keys", "Scroll", "Save screen...", "Full screen", "Hide",
-                              "Quit", "View Conf..."}));
+                              "Paste", "Search...", "Keys", "Scroll", "Save screen...",
+                              "Full screen", "Hide", "Quit", "View Conf..."}));
     }
 };
 
