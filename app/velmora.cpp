@@ -144,10 +144,17 @@ int velmoraMain(int argc, char** argv) {
             return 1;
         }
         ScriptInterpreter interpreter;
-        if (opts::getVarAs<bool>("unhide") && QCopChannel::isRegistered(channelName)) {
-            // A running instance shows its window instead of a second one starting.
-            QCopChannel::send(channelName, "show()");
-            return 0;
+        if (opts::getVarAs<bool>("unhide")) {
+            if (QCopChannel::isRegistered(channelName)) {
+                // A running instance shows its window instead of a second one starting.
+                QCopChannel::send(channelName, "show()");
+                return 0;
+            }
+            const QString noChannel = QCopChannel::unavailableReason();
+            if (!noChannel.isEmpty())
+                logInfo << "No running instance can be unhidden, a new one starts: the "
+                           "single-instance channel is off: "
+                        << noChannel << std::endl;
         }
         return runTerminal(application, interpreter, cells);
     } catch (const std::exception& e) {

@@ -248,12 +248,24 @@ int ScreenFuzzer::run(const uint8_t* data, size_t size) {
 
     size_t at = size > 0 ? 1 : 0;
     const auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
+    // Cells of work a step of output may do, as the view feeds it; 0: all at once.
+    size_t stepCells = 0;
     while (at < size) {
         if (data[at] != 0xff) {
             const size_t start = at;
             while (at < size && data[at] != 0xff)
                 ++at;
-            terminal.feed(reinterpret_cast<const char*>(data + start), at - start);
+            const char* piece = reinterpret_cast<const char*>(data + start);
+            if (stepCells == 0) {
+                terminal.feed(piece, at - start);
+            } else {
+                for (size_t done = 0; done < at - start;) {
+                    const size_t taken = terminal.feed(piece + done, at - start - done, stepCells);
+                    require(taken > 0 && taken <= at - start - done, "a step took no output");
+                    done += taken;
+                    checker.check("after a step of output");
+                }
+            }
             checker.check("after output");
             continue;
         }
@@ -286,7 +298,10 @@ int ScreenFuzzer::run(const uint8_t* data, size_t size) {
         case 4: // the byte 0xff itself, which is never UTF-8
             terminal.feed("\xff", 1);
             break;
-        default: // only a break between two pieces of output
+        default: // a break between two pieces of output; with the high bit,
+                 // output from now on in steps of bounded work, as the view feeds it
+            if (command & 0x80)
+                stepCells = next() * 16u;
             break;
         }
         checker.check("after a command");

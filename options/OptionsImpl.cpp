@@ -1,5 +1,6 @@
 #include "options/OptionsImpl.h"
 
+#include "options/ConfFileReader.h"
 #include "options/FilePlaces.h"
 
 #include <sys/stat.h>
@@ -8,8 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -228,10 +229,11 @@ void OptionsImpl::readUserConf() {
 }
 
 void OptionsImpl::parseConf(const std::string& fileName) {
-    std::ifstream file(fileName);
     po::parsed_options parsed(&parsedOptions);
-    if (file)
+    if (const std::optional<std::string> text = ConfFileReader::read(fileName)) {
+        std::istringstream file(*text);
         parsed = po::parse_config_file(file, parsedOptions, true);
+    }
     parseUnregistered(parsed);
     evalQueue.push_back(viewingExpression(fileName));
     storeAppending(parsed, vars, false);

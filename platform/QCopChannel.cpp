@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -26,20 +27,43 @@ constexpr int waitMs = 1000;
 constexpr int maxConnections = 32;
 constexpr int idleMs = 5000;
 
-bool isPrivateDirectory(const QByteArray& path) {
+// Why path is no directory that this user alone can enter; empty when it is.
+QString notPrivate(const QByteArray& path) {
     struct stat status {};
-    return path.startsWith('/') && lstat(path.constData(), &status) == 0 &&
-           S_ISDIR(status.st_mode) && status.st_uid == geteuid() && (status.st_mode & 077) == 0;
+    if (!path.startsWith('/'))
+        return "is not an absolute path";
+    if (lstat(path.constData(), &status) != 0)
+        return QString("cannot be examined: ") + strerror(errno);
+    if (S_ISLNK(status.st_mode))
+        return "is a symbolic link";
+    if (!S_ISDIR(status.st_mode))
+        return "is not a directory";
+    if (status.st_uid != geteuid())
+        return QString("belongs to another user (uid %1)").arg(status.st_uid);
+    if ((status.st_mode & 077) != 0)
+        return QString("can be entered by others (mode %1)")
+            .arg(status.st_mode & 07777, 4, 8, QChar('0'));
+    return {};
 }
 
-QByteArray socketDirectory() {
+// The runtime directory, or else the one the login manager makes for the
+// user under /run/user: nobody else can make either. A directory in /tmp
+// could be made first by another user, who would so switch the channel off
+// (or, made carelessly, listen in), so there is no fallback there.
+QByteArray socketDirectory(QString* why = nullptr) {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (isPrivateDirectory(runtime))
+    QString runtimeWhy = runtime.isEmpty() ? QString("is not set") : notPrivate(runtime);
+    if (runtimeWhy.isEmpty())
         return runtime;
-    const QByteArray fallback = "/tmp/velmora-" + QByteArray::number(geteuid());
-    if (mkdir(fallback.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    return isPrivateDirectory(fallback) ? fallback : QByteArray();
+    const QByteArray own = "/run/user/" + QByteArray::number(geteuid());
+    const QString ownWhy = notPrivate(own);
+    if (ownWhy.isEmpty())
+        return own;
+    if (why)
+        *why = "XDG_RUNTIME_DIR " +
+               (runtime.isEmpty() ? QString() : "\"" + QFile::decodeName(runtime) + "\" ") +
+               runtimeWhy + ", and " + QFile::decodeName(own) + " " + ownWhy;
+    return {};
 }
 
 // Whether a live server listens at path: a stale socket file refuses at once.
@@ -140,6 +164,11 @@ bool QCopChannel::send(const QByteArray& channel, const QByteArray& message,
     const bool written = socket.bytesToWrite() == 0;
     socket.disconnectFromServer();
     return written;
+}
+
+QString QCopChannel::unavailableReason() {
+    QString why;
+    return socketDirectory(&why).isEmpty() ? why : QString();
 }
 
 QString QCopChannel::socketPath(const QByteArray& channel) {

@@ -17,8 +17,8 @@ class QLocalSocket;
 // for a held name does not take it over (registered() is then false).
 //
 // The sockets live in $XDG_RUNTIME_DIR when that is a directory only this
-// user can enter, otherwise in /tmp/velmora-<uid>, made so. Connections from
-// other users are dropped unread.
+// user can enter, otherwise in /run/user/<uid> when that is one; without
+// either there is no channel. Connections from other users are dropped unread.
 class QCopChannel : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +41,8 @@ public:
 
     // The socket's path for a name; empty when there is no usable directory.
     static QString socketPath(const QByteArray& channel);
+    // Why there is no usable directory, for the diagnostic log; empty when there is one.
+    static QString unavailableReason();
 
 signals:
     void received(const QByteArray& message, const QByteArray& data);

@@ -1,9 +1,9 @@
 #include "platform/ZMainWidget.h"
 
+#include "platform/TitleStrip.h"
 #include "platform/ZApplication.h"
 #include "platform/ZGlobal.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,7 +18,7 @@ ZMainWidget::ZMainWidget(QWidget* parent, const char* name, Qt::WindowFlags flag
     if (name)
         setObjectName(QString::fromLatin1(name));
 
-    titleStrip = new QLabel(this);
+    titleStrip = new TitleStrip(this);
     titleStrip->setObjectName("titleStrip");
     titleStrip->setFixedHeight(ZGlobal::titleStripHeight);
     titleStrip->setStyleSheet(titleStripStyle);
@@ -41,7 +41,7 @@ ZMainWidget::ZMainWidget(QWidget* parent, const char* name, Qt::WindowFlags flag
 }
 
 void ZMainWidget::setAppTitle(const QString& title) {
-    titleStrip->setText(title);
+    titleStrip->setTitle(title);
     setWindowTitle(title);
 }
 

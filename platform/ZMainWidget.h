@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class QLabel;
+class TitleStrip;
 class QVBoxLayout;
 
 // The phone's application window: a title strip, the content widget and the
@@ -15,7 +15,8 @@ public:
     explicit ZMainWidget(QWidget* parent = nullptr, const char* name = nullptr,
                          Qt::WindowFlags flags = {});
 
-    // The title strip's text, and the window's title for the window system.
+    // The title strip's text (cut with an ellipsis where it does not fit),
+    // and the window's title for the window system.
     void setAppTitle(const QString& title);
 
     // The widget becomes a child of this window; a widget set before is taken
@@ -39,7 +40,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLabel* titleStrip = nullptr;
+    TitleStrip* titleStrip = nullptr;
     QVBoxLayout* layout = nullptr;
     QWidget* content = nullptr;
     QWidget* softKeys = nullptr;

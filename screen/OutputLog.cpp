@@ -1,5 +1,6 @@
 #include "screen/OutputLog.h"
 
+#include "app/OwnFile.h"
 #include "app/textCodec.h"
 #include "app/utils.h"
 #include "options/FilePlaces.h"
@@ -12,12 +13,12 @@
 // installed) keeps the user's log in the user's own state directory, unless
 // log-file names a file.
 void OutputLog::open() {
-    file.setFileName(QString::fromStdString(opts::getVarAs<std::string>("log-file")));
+    path = QString::fromStdString(opts::getVarAs<std::string>("log-file"));
     openForAppend();
     const std::string own = filePlaces::userLogFile();
     if (!file.isOpen() && opts::isVarDefault("log-file") && !own.empty() &&
         filePlaces::makeOwnDirectories(own)) {
-        file.setFileName(QString::fromStdString(own));
+        path = QString::fromStdString(own);
         if (openForAppend())
             logInfo << "Log file is " << own << ": the tree's log directory cannot be written"
                     << std::endl;
@@ -25,9 +26,15 @@ void OutputLog::open() {
     runtimeCheck(file.isOpen(), "Log file isn't open at startup");
 }
 
+// Why a file is not opened (a symbolic link, another user's file, no such
+// directory) is said on the diagnostic log, once until a text is written again.
 bool OutputLog::openForAppend() {
-    return file.open(QIODevice::WriteOnly | QIODevice::Append,
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    std::string why;
+    if (OwnFile::open(file, path, OwnFile::Mode::Append, why))
+        return true;
+    if (!failureReported)
+        logInfo << "Log file \"" << path.toStdString() << "\" is not opened: " << why << std::endl;
+    return false;
 }
 
 void OutputLog::appendText(const QString& text) {
@@ -70,12 +77,12 @@ void OutputLog::appendOutput(const QByteArray& bytes) {
 void OutputLog::append(const QByteArray& bytes) {
     const unsigned long limit = opts::getVarAs<unsigned long>("max-log-file-size");
     if (!file.isOpen()) {
-        if (file.fileName().isEmpty())
-            file.setFileName(QString::fromStdString(opts::getVarAs<std::string>("log-file")));
+        if (path.isEmpty())
+            path = QString::fromStdString(opts::getVarAs<std::string>("log-file"));
         openForAppend();
     } else if (limit != 0 && static_cast<unsigned long>(file.size()) > limit) {
         file.close();
-        QFile::remove(file.fileName());
+        QFile::remove(path);
         openForAppend();
     }
     if (!file.isOpen()) {

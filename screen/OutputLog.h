@@ -10,7 +10,8 @@
 
 // The output log file: a copy of everything the screen is given to show, as
 // UTF-8, appended, restarted when it has grown past its limit. It holds all
-// the terminal showed, so only its owner may read it.
+// the terminal showed, so only its owner may read it, and it is opened as
+// the user's own file (see OwnFile).
 class OutputLog {
 public:
     // Opens the file named by the option log-file; throws when it cannot.
@@ -26,6 +27,7 @@ private:
     bool openForAppend();
     void reportFailure(const std::string& message);
 
+    QString path;
     QFile file;
     Utf8Decoder decoder;
     bool failureReported = false;

@@ -1,5 +1,6 @@
 #include "script/BuiltinFunctions.h"
 
+#include "app/OwnFile.h"
 #include "app/utils.h"
 #include "script/ScriptActions.h"
 #include "script/ScriptInterpreter.h"
@@ -15,13 +16,14 @@ QString toText(const std::string& bytes) {
 }
 
 // The live screen as UTF-8 text, one line per row, trailing blanks cut;
-// readable by its owner only, as the output log is.
+// written as the user's own file, readable by its owner only, as the output
+// log is.
 void writeScreen(const std::string& text, const std::string& name) {
-    QFile file(QString::fromLocal8Bit(name.c_str()));
-    runtimeCheck(
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate,
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner),
-        ("Screen isn't written to \"" + name + "\": " + file.errorString().toStdString()).c_str());
+    QFile file;
+    std::string why;
+    const bool opened =
+        OwnFile::open(file, QString::fromLocal8Bit(name.c_str()), OwnFile::Mode::Truncate, why);
+    runtimeCheck(opened, ("Screen isn't written to \"" + name + "\": " + why).c_str());
     runtimeCheck(
         file.write(text.data(), qint64(text.size())) == qint64(text.size()),
         ("Screen isn't written to \"" + name + "\": " + file.errorString().toStdString()).c_str());

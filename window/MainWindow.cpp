@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <pwd.h>
@@ -63,6 +65,9 @@ MainWindow::MainWindow(QWidget* parent, const char* name, ScriptInterpreter* int
     createChild();
 
     qcopChannel = new QCopChannel(channelName, this, nullptr);
+    const QString noChannel = QCopChannel::unavailableReason();
+    if (!noChannel.isEmpty())
+        logInfo << "The single-instance channel is off: " << noChannel << std::endl;
     connect(qcopChannel, &QCopChannel::received, this, &MainWindow::slotQCopReceived,
             Qt::DirectConnection);
     if (auto* app = qobject_cast<ZApplication*>(QCoreApplication::instance())) {
@@ -86,6 +91,8 @@ void MainWindow::createUI() {
     connect(textArea, &TextArea::consoleResized, this, &MainWindow::slotResize);
     connect(textArea, &TextArea::answerReady, this, &MainWindow::sendAnswer);
     connect(textArea, &TextArea::titleSet, this, &MainWindow::slotTitleSet);
+    connect(textArea, &TextArea::outputShown, this, &MainWindow::slotOutputReady,
+            Qt::QueuedConnection);
     // Only when allow-clipboard-write lets the child's output set the clipboard.
     connect(textArea, &TextArea::clipboardWriteRequested, this,
             [](const QString& text) { QGuiApplication::clipboard()->setText(text); });
@@ -136,6 +143,14 @@ const char* MainWindow::getShellFromPasswd() {
     return entry->pw_shell;
 }
 
+QByteArray MainWindow::treeTerminfoDir() {
+    const QString raw = QFile::decodeName(opts::getProgramDir().c_str()) + "/share/terminfo";
+    const QString absolute = QDir::isAbsolutePath(raw) ? raw : QDir::currentPath() + '/' + raw;
+    // Links are resolved before "..": bin may be a link into another tree.
+    const QString canonical = QFileInfo(absolute).canonicalFilePath();
+    return QFile::encodeName(canonical.isEmpty() ? QDir::cleanPath(absolute) : canonical);
+}
+
 void MainWindow::createChild() {
     if (opts::isExecSpecified()) {
         char** argv = opts::getExec();
@@ -156,10 +171,12 @@ void MainWindow::createChild() {
     appExec->setEnv("TERM", QByteArray::fromStdString(opts::getVarAs<std::string>("term")));
     appExec->setEnv("COLORTERM", "truecolor");
     // The entry shipped in the program's tree comes first; an empty last entry
-    // stands for the system's own places. A directory name with a colon in it
-    // would split into other directories: then only the system's are named.
-    const QByteArray terminfo =
-        QByteArray::fromStdString(opts::getProgramDir()) + "/share/terminfo";
+    // stands for the system's own places. The tree is named absolutely and
+    // without links: a program started by a relative path would otherwise
+    // give a name that means another directory after the child's first cd.
+    // A directory name with a colon in it would split into other
+    // directories: then only the system's are named.
+    const QByteArray terminfo = treeTerminfoDir();
     const QByteArray systemTerminfo = qgetenv("TERMINFO_DIRS");
     if (terminfo.contains(':'))
         logInfo << "The terminfo directory " << terminfo.constData()
@@ -170,7 +187,8 @@ void MainWindow::createChild() {
     appExec->unsetEnv("LINES");
     appExec->unsetEnv("COLUMNS");
     // The output is read on the listener thread and shown on this one.
-    connect(appExec, &QAppExec::readyRead, this, &MainWindow::slotReadData, Qt::QueuedConnection);
+    connect(appExec, &QAppExec::readyRead, this, &MainWindow::slotOutputReady,
+            Qt::QueuedConnection);
     // The end is shown once: where it was announced, or before quitting.
     connect(
         appExec, &QAppExec::stopped, this, [this] { endToShow = true; }, Qt::DirectConnection);
@@ -222,6 +240,13 @@ void MainWindow::doExit() {
     // Queued, so the end also comes when the child ends before the event loop runs.
     QMetaObject::invokeMethod(
         qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+// The child's output is taken once the screen has shown what it was given
+// before: meanwhile the child's queue fills and then the child waits.
+void MainWindow::slotOutputReady() {
+    if (!textArea->hasBacklog())
+        slotReadData();
 }
 
 void MainWindow::slotReadData() {

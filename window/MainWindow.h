@@ -30,6 +30,8 @@ public:
     ~MainWindow() override;
 
     static const char* getShellFromPasswd();
+    // The program tree's terminfo directory, absolute and canonical.
+    static QByteArray treeTerminfoDir();
 
     void send(const QString& text) override;
     // Bytes for the child as they are: the terminal's answers, pastes, keys.
@@ -56,6 +58,7 @@ public:
 public slots:
     void slotMenuItemClicked(int id);
     void slotReadData();
+    void slotOutputReady();
     void slotCharSuggested(const QChar& c);
     void slotCharConfirmed(const QChar& c);
     void slotQCopReceived(const QByteArray& msg, const QByteArray& data);

@@ -8,6 +8,7 @@
 #include "screen/parser/Utf8Decoder.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -26,17 +27,40 @@ Terminal::Terminal(const TerminalSettings& settings, TerminalHost* host)
 }
 
 void Terminal::feed(const char* bytes, size_t size) {
+    workBound = SIZE_MAX;
     parser.feed(bytes, size);
 }
 
+size_t Terminal::feed(const char* bytes, size_t size, size_t cells) {
+    work = 0;
+    workBound = cells;
+    const size_t taken = parser.feed(bytes, size);
+    workBound = SIZE_MAX;
+    return taken;
+}
+
+void Terminal::spend(size_t cells) {
+    work += cells;
+    if (work >= workBound)
+        parser.stop();
+}
+
+// A row touched by an erase, an insertion or a deletion costs a row of work.
 void Terminal::markDirty(int row) {
     damage[size_t(row)] = 1;
+    damaged = true;
+    spend(size_t(width));
+}
+
+void Terminal::markRows(int first, int last) {
+    std::fill(damage.begin() + first, damage.begin() + last + 1, 1);
     damaged = true;
 }
 
 void Terminal::markAllDirty() {
     std::fill(damage.begin(), damage.end(), 1);
     damaged = true;
+    spend(size_t(width) * size_t(height));
 }
 
 void Terminal::clearDamage() {
@@ -163,7 +187,9 @@ void Terminal::printChar(char32_t ch) {
 // `last`: the cursor moves past them, or stays on the last column with a
 // wrap pending.
 void Terminal::written(char32_t last, int cells) {
-    markDirty(cy);
+    damage[size_t(cy)] = 1;
+    damaged = true;
+    spend(size_t(cells));
     lastPrinted = last;
     lastX = cx + cells - 1;
     lastY = cy;
@@ -187,16 +213,20 @@ void Terminal::joinMark(char32_t ch) {
     if ((row[column].attrs & WideTail) && column > 0)
         --column;
     row.addMark(column, ch);
-    markDirty(cy);
+    damage[size_t(cy)] = 1;
+    damaged = true;
+    spend(1);
 }
 
+// More than a screen of repeats shows no more than a screen does; the
+// repeats go through print() in runs, as text does.
 void Terminal::repeatLast(int n) {
     if (lastPrinted == 0)
         return;
-    const char32_t ch = lastPrinted;
-    n = std::min(n, width * height);
-    for (int i = 0; i < n; ++i)
-        printChar(ch);
+    char32_t run[256];
+    std::fill(std::begin(run), std::end(run), lastPrinted);
+    for (int left = std::min(n, width * height); left > 0; left -= 256)
+        print(run, std::min(left, 256));
 }
 
 // Moving.
@@ -300,8 +330,9 @@ void Terminal::scrollRows(int first, int n, bool keep) {
     for (int row = bottom - n + 1; row <= bottom; ++row)
         (*lines)[row].clear(pen);
     ++scrollCount;
-    for (int row = first; row <= bottom; ++row)
-        markDirty(row);
+    // The rows cleared, and one cell for each row moved.
+    markRows(first, bottom);
+    spend(size_t(n) * size_t(width) + size_t(bottom - first + 1));
 }
 
 void Terminal::scrollDown(int n) {
@@ -316,8 +347,8 @@ void Terminal::scrollRowsDown(int first, int n) {
     for (int row = first; row < first + n; ++row)
         (*lines)[row].clear(pen);
     ++scrollCount;
-    for (int row = first; row <= bottom; ++row)
-        markDirty(row);
+    markRows(first, bottom);
+    spend(size_t(n) * size_t(width) + size_t(bottom - first + 1));
 }
 
 void Terminal::insertLines(int n) {

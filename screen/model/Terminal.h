@@ -34,6 +34,14 @@ public:
 
     void feed(const char* bytes, size_t size);
     void feed(std::string_view bytes) { feed(bytes.data(), bytes.size()); }
+    // Feeds until about `cells` cells of work are done (cells written,
+    // erased or moved; a few screens more at most, from the control or the
+    // run of text that crossed the bound) and returns how many bytes were
+    // taken, so that no input can hold its reader for long: REP or an erase
+    // of the whole screen costs a few bytes each.
+    size_t feed(const char* bytes, size_t size, size_t cells);
+    // The cells of work the last bounded feed did.
+    size_t workDone() const { return work; }
     // The main screen and the scrollback are wrapped again at the new width
     // (lines joined where they wrapped, hard line ends kept, the cursor on
     // the character it was on); rows that no longer fit above the cursor go
@@ -162,7 +170,9 @@ private:
     static std::string describe(const VtSequence& s);
 
     void markDirty(int row);
+    void markRows(int first, int last);
     void markAllDirty();
+    void spend(size_t cells);
     Line& current() { return (*lines)[cy]; }
     bool cursorInRegion() const { return cy >= top && cy <= bottom; }
 
@@ -198,5 +208,7 @@ private:
     int lastY = -1;
     std::vector<uint8_t> damage;
     bool damaged = true;
+    size_t work = 0;
+    size_t workBound = SIZE_MAX;
     uint64_t scrollCount = 0;
 };

@@ -24,10 +24,11 @@ bool isMarker(unsigned char b) {
 
 } // namespace
 
-void VtParser::feed(const char* bytes, size_t size) {
+size_t VtParser::feed(const char* bytes, size_t size) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     const auto* end = p + size;
-    while (p < end) {
+    stopping = false;
+    while (p < end && !stopping) {
         if (state == State::Ground && !decoder.pending()) {
             // Plain ASCII text is the bulk of most output: take it in one sweep.
             const auto* start = p;
@@ -38,7 +39,7 @@ void VtParser::feed(const char* bytes, size_t size) {
                 sink.printAscii(reinterpret_cast<const char*>(start), int(p - start));
             }
             p = decodeWhole(p, end);
-            if (p == end)
+            if (p == end || stopping)
                 break;
         }
         if (state == State::CsiEntry || state == State::CsiParam) {
@@ -58,6 +59,7 @@ void VtParser::feed(const char* bytes, size_t size) {
         handle(*p++);
     }
     flushText();
+    return size_t(p - reinterpret_cast<const unsigned char*>(bytes));
 }
 
 // Two- and three-byte characters that lie whole in the input are decoded

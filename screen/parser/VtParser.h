@@ -21,7 +21,12 @@ public:
 
     explicit VtParser(VtSink& sink) : sink(sink) {}
 
-    void feed(const char* bytes, size_t size);
+    // Returns how many bytes were taken: all of them, unless the sink called
+    // stop() meanwhile; then the parser stops after the sequence or text run
+    // it was handing on, and the rest is for a later feed.
+    size_t feed(const char* bytes, size_t size);
+    // Called by the sink during feed().
+    void stop() { stopping = true; }
     // Whatever the parser holds is abandoned: a partial character is printed
     // as U+FFFD, a partial sequence is dropped.
     void reset();
@@ -74,6 +79,7 @@ private:
     bool lastWasSeparator = false;
     std::string string;
     bool stringCut = false;
+    bool stopping = false;
 
     static constexpr int textCapacity = 1024;
     char32_t text[textCapacity];

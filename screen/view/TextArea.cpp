@@ -71,6 +71,9 @@ TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
 
     frameTimer.setSingleShot(true);
     connect(&frameTimer, &QTimer::timeout, this, &TextArea::frame);
+    stepTimer.setSingleShot(true);
+    stepTimer.setInterval(0);
+    connect(&stepTimer, &QTimer::timeout, this, &TextArea::showStep);
 }
 
 TextArea::~TextArea() = default;
@@ -99,7 +102,18 @@ void TextArea::printOutput(const QByteArray& bytes) {
     feed(bytes);
 }
 
+// Everything goes to the backlog, in order, and is shown a step at a time
+// from the event loop, so keys are acted on between two steps whatever the
+// output costs to show.
 void TextArea::feed(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return;
+    backlog += bytes;
+    if (!stepTimer.isActive())
+        showStep();
+}
+
+bool TextArea::showStep() {
     // A selection ends when the text under it is erased or written over.
     std::vector<int> selectedRows;
     if (selection.isCurrent(*model)) {
@@ -109,7 +123,9 @@ void TextArea::feed(const QByteArray& bytes) {
                 selectedRows.push_back(row);
         }
     }
-    model->feed(bytes.constData(), size_t(bytes.size()));
+    const qsizetype size = std::min<qsizetype>(backlog.size() - backlogFrom, stepBytes);
+    backlogFrom +=
+        qsizetype(model->feed(backlog.constData() + backlogFrom, size_t(size), stepCells));
     for (const int row : selectedRows) {
         if (row < model->rows() && model->rowDamaged(row)) {
             selection.clear();
@@ -119,6 +135,20 @@ void TextArea::feed(const QByteArray& bytes) {
     }
     flushDiagnostics();
     scheduleFrame();
+    if (backlogFrom < backlog.size()) {
+        stepTimer.start();
+        return true;
+    }
+    backlog.clear();
+    backlogFrom = 0;
+    emit outputShown();
+    return false;
+}
+
+void TextArea::showBacklog() {
+    stepTimer.stop();
+    while (showStep())
+        stepTimer.stop();
 }
 
 void TextArea::answer(std::string_view bytes) {

@@ -40,6 +40,14 @@ public:
     void print(const QString& text);
     // The child's output as it came: UTF-8 bytes, split anywhere.
     void printOutput(const QByteArray& bytes);
+    // Both are logged at once and shown in order, at most stepBytes bytes and
+    // about stepCells cells of work at a time: the first step at once, the
+    // others from the event loop, until the backlog is shown (outputShown()).
+    static constexpr qsizetype stepBytes = 64 * 1024;
+    static constexpr size_t stepCells = 1 << 18;
+    bool hasBacklog() const { return backlogFrom < backlog.size(); }
+    // Shows the whole backlog now, for callers that read the screen at once.
+    void showBacklog();
     // Recomputes the screen from the widget's size and emits consoleResized().
     void doResize();
     void getSize(winsize* ws);
@@ -80,6 +88,8 @@ signals:
     // Bytes for the child: the terminal's answers to queries.
     void answerReady(const QByteArray& bytes);
     void titleSet(const QString& title);
+    // The backlog has been shown: more output may come.
+    void outputShown();
     void clipboardWriteRequested(const QString& text);
     // A mouse event for a program that asked for mouse reports.
     void mouseReport(const QByteArray& bytes);
@@ -106,6 +116,8 @@ private:
     void clipboardWrite(const std::string& text) override;
 
     void feed(const QByteArray& bytes);
+    // One step of the backlog; true when some of it is left for the next.
+    bool showStep();
     void flushDiagnostics();
     void scheduleFrame();
     void frame();
@@ -163,6 +175,9 @@ private:
     QElapsedTimer frameClock;
     QElapsedTimer holdClock;
     QTimer frameTimer;
+    QByteArray backlog;
+    qsizetype backlogFrom = 0;
+    QTimer stepTimer;
     // The shortest time between two frames, and the longest a slow paint
     // may stretch it to.
     static constexpr int frameIntervalMs = 16;

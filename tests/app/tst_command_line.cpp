@@ -1,8 +1,11 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 // Runs the built program from a tree of its own (bin/velmora linked to the
 // build, etc/velmora.conf written by the test), as a user would.
@@ -178,6 +181,50 @@ private slots:
         const Run r = run({"--version"}, "# a comment\nhold = 0\nset-key.A = (quit)\n");
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, versionLines());
+    }
+
+    // A main configuration file that anyone can write is not read: it could
+    // bind Return to a command of someone else's choosing.
+    void mainConfigurationFileAnyoneCanWrite() {
+        const QString conf = tree.filePath("etc/velmora.conf");
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("set-key.keycode-0x1004 = (send \"id\\n\")\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                    QFileDevice::ReadOther | QFileDevice::WriteOther));
+        QProcess process;
+        process.setProcessEnvironment(offscreen());
+        process.start(program, {"--version"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains("[ERROR]   Configuration file \"" + tree.path() +
+                              "/bin/../etc/velmora.conf\" is not read: it can be written by "
+                              "others than its owner (mode 0666)\n"),
+                 qPrintable(err));
+        QFile::remove(conf);
+    }
+
+    // Without a directory for the single-instance channel, --unhide cannot
+    // look for an instance: the new one that starts says so, and why.
+    void unhideWithoutAChannelSaysSo() {
+        const QString ownRun = "/run/user/" + QString::number(geteuid());
+        if (QFileInfo(ownRun).isDir())
+            QSKIP("this machine has a runtime directory for the user");
+        QProcessEnvironment env = offscreen();
+        env.remove("XDG_RUNTIME_DIR");
+        const Run r = run({"--unhide=1", "--hold=0", "--log=0", "-e", "true"}, QString(), env);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.contains("[INFO]    No running instance can be unhidden, a new one starts: "
+                                "the single-instance channel is off: XDG_RUNTIME_DIR is not set, "
+                                "and " +
+                                ownRun + " cannot be examined: No such file or directory\n"),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.contains("[INFO]    The single-instance channel is off: "),
+                 qPrintable(r.err));
     }
 
     // No window is needed to answer --version and --help, nor to report an

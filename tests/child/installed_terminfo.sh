@@ -51,8 +51,23 @@ env -i HOME="$work" PATH="$PATH" QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$run
     -e sh -c 'exec >"$0" 2>&1; echo "TERM=$TERM"; echo "TERMINFO_DIRS=$TERMINFO_DIRS"
               echo "COLORTERM=$COLORTERM"; tput cup 4 9' "$work/child" >/dev/null 2>&1
 expect "the child's TERM" "TERM=xterm-velmora-256color" sed -n 1p "$work/child"
-# The tree as the program names its own files: bin/.. of where it was started.
-expect "the child's TERMINFO_DIRS" "TERMINFO_DIRS=$work/tree/bin/../share/terminfo:" sed -n 2p "$work/child"
+# The tree's directory, absolute and without "..".
+expect "the child's TERMINFO_DIRS" "TERMINFO_DIRS=$work/tree/share/terminfo:" sed -n 2p "$work/child"
 expect "the child's COLORTERM" "COLORTERM=truecolor" sed -n 3p "$work/child"
 expect "the child's cup 4 9" $'\e[5;10H' sed -n 4p "$work/child"
+
+# Started by a relative path, through a link to its tree: the child's entry
+# is still the tree's after it changed its directory to one that holds a
+# decoy entry at ../share/terminfo.
+mkdir -p "$work/decoy/bin" "$work/decoy/share/terminfo"
+printf 'xterm-velmora-256color|decoy|a decoy entry,\n\tcup=DECOY%%p1%%d,\n' >"$work/decoy.ti"
+tic -x -o "$work/decoy/share/terminfo" "$work/decoy.ti"
+ln -s "$work/tree" "$work/link"
+(cd "$work/link/bin" && env -i HOME="$work" PATH="$PATH" QT_QPA_PLATFORM=offscreen \
+    XDG_RUNTIME_DIR="$runtime" VELMORA_DIALOG_TIMEOUT_MS=0 timeout 60 ./velmora --hold=0 \
+    --unhide=0 -e sh -c 'exec >"$0" 2>&1; cd "$1"; echo "TERMINFO_DIRS=$TERMINFO_DIRS"
+                         tput cup 4 9' "$work/relative" "$work/decoy/bin" >/dev/null 2>&1)
+expect "TERMINFO_DIRS when started as ./velmora" "TERMINFO_DIRS=$work/tree/share/terminfo:" \
+    sed -n 1p "$work/relative"
+expect "cup 4 9 after cd" $'\e[5;10H' sed -n 2p "$work/relative"
 echo "installed terminfo ok"

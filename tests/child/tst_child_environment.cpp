@@ -54,7 +54,8 @@ class ChildEnvironmentTest : public QObject {
 private slots:
     void initTestCase() { qputenv("VELMORA_DIALOG_TIMEOUT_MS", "0"); }
 
-    // The test's program lives in /velmora-test/bin, so its tree is /velmora-test/bin/..
+    // The test's program lives in /velmora-test/bin, so its tree is /velmora-test, named
+    // without "..": a directory that does not exist cannot be resolved further.
     void childEnvironment_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<bool>("terminfoDirsSet");
@@ -63,15 +64,14 @@ private slots:
         QTest::newRow("defaults, no TERMINFO_DIRS")
             << QStringList{} << false << QByteArray()
             << QList<QByteArray>{"TERM=xterm-velmora-256color", "COLORTERM=truecolor",
-                                 "TERMINFO_DIRS=/velmora-test/bin/../share/terminfo:"};
+                                 "TERMINFO_DIRS=/velmora-test/share/terminfo:"};
         QTest::newRow("term option, TERMINFO_DIRS kept after the tree's")
             << QStringList{"--term=xterm-256color"} << true << QByteArray("/opt/ti:/usr/ti")
-            << QList<QByteArray>{
-                   "TERM=xterm-256color", "COLORTERM=truecolor",
-                   "TERMINFO_DIRS=/velmora-test/bin/../share/terminfo:/opt/ti:/usr/ti"};
+            << QList<QByteArray>{"TERM=xterm-256color", "COLORTERM=truecolor",
+                                 "TERMINFO_DIRS=/velmora-test/share/terminfo:/opt/ti:/usr/ti"};
         QTest::newRow("TERMINFO_DIRS set empty")
             << QStringList{} << true << QByteArray()
-            << QList<QByteArray>{"TERMINFO_DIRS=/velmora-test/bin/../share/terminfo:"};
+            << QList<QByteArray>{"TERMINFO_DIRS=/velmora-test/share/terminfo:"};
     }
     void childEnvironment() {
         QFETCH(QStringList, options);

@@ -85,6 +85,45 @@ case_megabyte_title() {
     [ -z "$(title | tr -d 'é')" ] || fail "the title was cut inside a character: $(title | tail -c 20 | od -c)"
 }
 
+geometry() { xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p'; }
+# The child's size in cells as stty sees it, after the step file was made.
+child_size_after() {
+    touch "$out/$1"
+    wait_for 10 test -s "$out/$1.size" || fail "the child did not report its size after $1"
+    cat "$out/$1.size"
+}
+
+# A title of 1000 characters, then one of 4096, then a short one: the window
+# keeps its size and the child its 80x24, at every step.
+case_long_title_keeps_the_size() {
+    install_tree <"$here/../../etc/velmora.conf"
+    cat >"$out/child.sh" <<'CHILD'
+step() { while [ ! -e "$1/$2" ]; do sleep 0.05; done; }
+title() { printf '\033]0;%s\007' "$(head -c "$2" /dev/zero | tr '\0' "$1")"; }
+d=$1
+step "$d" first; stty size >"$d/first.size"
+step "$d" long; title x 1000; sleep 1; stty size >"$d/long.size"
+step "$d" longest; title y 4096; sleep 1; stty size >"$d/longest.size"
+step "$d" short; printf '\033]0;short\007'; sleep 1; stty size >"$d/short.size"
+sleep 600
+CHILD
+    start_velmora main --size=80x24 -e sh "$out/child.sh" "$out"
+    window=""
+    wait_for 20 eval 'window=$(xdotool search --onlyvisible --pid "$last_pid" 2>/dev/null | head -n 1); [ -n "$window" ]' ||
+        fail "no window of velmora"
+    [ "$(child_size_after first)" = "24 80" ] || fail "the child starts at $(cat "$out/first.size")"
+    local before
+    before=$(geometry)
+    [ -n "$before" ] || fail "no geometry of the window"
+    for step in long longest short; do
+        [ "$(child_size_after $step)" = "24 80" ] ||
+            fail "after the $step title the child's size is $(cat "$out/$step.size")"
+        [ "$(geometry)" = "$before" ] ||
+            fail "after the $step title the window is $(geometry), it was $before"
+    done
+    expect_title short
+}
+
 vm_hwm_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$last_pid/status"; }
 
 # Cursor position requests by the million to a child that reads nothing for a

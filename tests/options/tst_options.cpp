@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <pwd.h>
 
 #include <fstream>
 #include <memory>
@@ -550,6 +552,79 @@ private slots:
         } catch (const std::exception& e) {
             QCOMPARE(QString::fromStdString(e.what()), message);
         }
+    }
+
+    // A file that binds keys is as trusted as the program: one that others
+    // can change, where others can change it, or that another user owns is
+    // not read. A scratch tree in the temporary directory: DIR/sub/f.conf
+    // (or the link DIR/links/f.conf to it), named with --conf-file.
+    void untrustedFileIsNotRead_data() {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("subMode");
+        QTest::addColumn<QString>("owner"); // of "file" or "sub", by the user nobody
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<QString>("why"); // empty: read
+        QTest::newRow("0644 in a 0755 directory") << 0644 << 0755 << "" << false << "";
+        QTest::newRow("0666") << 0666 << 0755 << "" << false
+                              << "it can be written by others than its owner (mode 0666)";
+        QTest::newRow("0620: its group writes")
+            << 0620 << 0755 << "" << false
+            << "it can be written by others than its owner (mode 0620)";
+        QTest::newRow("in a 0777 directory")
+            << 0644 << 0777 << "" << false
+            << "its directory DIR/sub can be written by others than its owner (mode 0777)";
+        QTest::newRow("in a sticky 1777 directory") << 0644 << 01777 << "" << false << "";
+        QTest::newRow("through a link in a 0777 directory")
+            << 0644 << 0755 << "" << true
+            << "its directory DIR/links can be written by others than its owner (mode 0777)";
+        QTest::newRow("another user's file")
+            << 0644 << 0755 << "file" << false << "it belongs to another user (uid NOBODY)";
+        QTest::newRow("in another user's directory")
+            << 0644 << 0755 << "sub" << false
+            << "its directory DIR/sub belongs to another user (uid NOBODY)";
+    }
+    void untrustedFileIsNotRead() {
+        QFETCH(int, fileMode);
+        QFETCH(int, subMode);
+        QFETCH(QString, owner);
+        QFETCH(bool, throughLink);
+        QFETCH(QString, why);
+        const passwd* nobody = getpwnam("nobody");
+        if (!owner.isEmpty() && (geteuid() != 0 || !nobody))
+            QSKIP("a file of another user needs root and the user nobody");
+        QVERIFY(QDir(dir->path()).mkdir("sub"));
+        writeFile("sub/f.conf", "eval = (send \"id\\n\")\ntab-size = 3\n");
+        QCOMPARE(chmod(stdPath("sub/f.conf").c_str(), mode_t(fileMode)), 0);
+        QCOMPARE(chmod(stdPath("sub").c_str(), mode_t(subMode)), 0);
+        if (!owner.isEmpty())
+            QCOMPARE(chown(stdPath(owner == "file" ? "sub/f.conf" : "sub").c_str(), nobody->pw_uid,
+                           nobody->pw_gid),
+                     0);
+        QString named = path("sub/f.conf");
+        if (throughLink) {
+            QVERIFY(QDir(dir->path()).mkdir("links"));
+            QCOMPARE(chmod(stdPath("links").c_str(), 0777), 0);
+            QVERIFY(QFile::link(named, path("links/f.conf")));
+            named = path("links/f.conf");
+        }
+        writeFile("main.conf", "");
+        const QStringList commandLine{"/p/bin/velmora", "--conf-file=" + named};
+        if (why.isEmpty()) {
+            parse(commandLine);
+            QCOMPARE(options->getVarAs<int>("tab-size"), 3);
+            return;
+        }
+        try {
+            parse(commandLine);
+            QFAIL("the file was read");
+        } catch (const std::runtime_error& e) {
+            const QString reason =
+                inDir(why).replace("NOBODY", QString::number(nobody ? nobody->pw_uid : 0));
+            QCOMPARE(QString::fromStdString(e.what()),
+                     "Configuration file \"" + named + "\" is not read: " + reason + "\n");
+        }
+        QCOMPARE(options->getVarAs<int>("tab-size"), 2);
+        QVERIFY(!queue().contains("(send \"id\\n\")"));
     }
 
     void sourcesBeforeTheFailingOneKeepTheirValues() {

@@ -112,6 +112,38 @@ private slots:
         QCOMPARE(softKey->geometry().bottom(), 639);
     }
 
+    // The strip shows what fits of a title, cut with an ellipsis; no title
+    // changes the window's size, and a short one after a long one is whole.
+    void titleNeverSizesTheWindow_data() {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short") << QStringList{"vim a.txt"} << false;
+        QTest::newRow("1000 characters") << QStringList{QString(1000, 'x')} << true;
+        QTest::newRow("4096 wide characters") << QStringList{QString(4096, QChar(0x6f22))} << true;
+        QTest::newRow("long, then short") << QStringList{QString(4096, 'x'), "top"} << false;
+    }
+    void titleNeverSizesTheWindow() {
+        QFETCH(QStringList, titles);
+        QFETCH(bool, cut);
+        const QSize before = window->size();
+        for (const QString& title : titles)
+            window->setAppTitle(title);
+        QTest::qWait(50);
+        QCOMPARE(window->size(), before);
+        QCOMPARE(titleStrip()->width(), before.width());
+        QCOMPARE(window->windowTitle(), titles.last());
+        const QString shown = static_cast<QLabel*>(titleStrip())->text();
+        QVERIFY2(titleStrip()->fontMetrics().horizontalAdvance(shown) <= titleStrip()->width(),
+                 qPrintable(shown));
+        QCOMPARE(shown.endsWith(QChar(0x2026)), cut);
+        if (!cut)
+            QCOMPARE(shown, titles.last());
+        // A wider window shows more of the same title.
+        window->resize(before.width() * 2, before.height());
+        QTRY_COMPARE(titleStrip()->width(), before.width() * 2);
+        QVERIFY(static_cast<QLabel*>(titleStrip())->text().size() >= shown.size());
+    }
+
     void fullScreenGivesContentTheWholeWindow_data() {
         QTest::addColumn<bool>("fullScreen");
         QTest::addColumn<bool>("hideSoftKeys");

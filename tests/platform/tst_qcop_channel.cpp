@@ -6,6 +6,7 @@
 #include <QApplicationStateChangeEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -145,6 +146,76 @@ private slots:
             QVERIFY(QFileInfo(path).fileName().startsWith("qcop-"));
         }
         QVERIFY(QCopChannel::socketPath("").isEmpty());
+    }
+
+    // Only a directory that nobody else can make or enter holds the sockets;
+    // without one there is no channel, and the reason can be told. A
+    // directory in /tmp named after the user, made first by someone else,
+    // plays no part. The runtime directory here is a scratch one, "DIR".
+    void socketDirectoryNobodyElseCanMake_data() {
+        QTest::addColumn<QString>("runtime"); // XDG_RUNTIME_DIR, "unset", or what to plant
+        QTest::addColumn<QString>("why");     // of the runtime directory; empty: used
+        QTest::newRow("private") << "DIR"
+                                 << "";
+        QTest::newRow("unset") << "unset"
+                               << "XDG_RUNTIME_DIR is not set";
+        QTest::newRow("relative") << "relative"
+                                  << "is not an absolute path";
+        QTest::newRow("open to others") << "0755"
+                                        << "can be entered by others (mode 0755)";
+        QTest::newRow("a symbolic link to a private one") << "link"
+                                                          << "is a symbolic link";
+        QTest::newRow("another user's") << "other user"
+                                        << "belongs to another user";
+    }
+    void socketDirectoryNobodyElseCanMake() {
+        QFETCH(QString, runtime);
+        QFETCH(QString, why);
+        const passwd* nobody = getpwnam("nobody");
+        if (runtime == "other user" && (geteuid() != 0 || !nobody))
+            QSKIP("a directory of another user needs root and the user nobody");
+        QTemporaryDir scratch;
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        QByteArray dir = QFile::encodeName(scratch.filePath("run"));
+        QCOMPARE(mkdir(dir.constData(), 0700), 0);
+        if (runtime == "0755")
+            QCOMPARE(chmod(dir.constData(), 0755), 0);
+        if (runtime == "other user")
+            QCOMPARE(chown(dir.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        if (runtime == "link") {
+            const QByteArray link = dir + "-link";
+            QCOMPARE(symlink(dir.constData(), link.constData()), 0);
+            dir = link;
+        }
+        if (runtime == "relative")
+            dir = "run";
+        // Someone else's /tmp/velmora-<uid> is what the old fallback was taken by.
+        const QString taken = "/tmp/velmora-" + QString::number(geteuid());
+        if (runtime == "unset")
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", dir);
+        const QString path = QCopChannel::socketPath("nimbrel");
+        const QString reason = QCopChannel::unavailableReason();
+        qputenv("XDG_RUNTIME_DIR", saved);
+
+        const QString ownRun = "/run/user/" + QString::number(geteuid());
+        const bool ownRunIsPrivate = QFileInfo(ownRun).isDir() && !QFileInfo(ownRun).isSymLink() &&
+                                     (QFile::permissions(ownRun) & 0x0077) == 0 &&
+                                     QFileInfo(ownRun).ownerId() == geteuid();
+        QVERIFY(!path.startsWith(taken));
+        if (why.isEmpty()) {
+            QCOMPARE(path, QFile::decodeName(dir) + "/qcop-nimbrel");
+            QCOMPARE(reason, QString());
+        } else if (ownRunIsPrivate) {
+            QCOMPARE(path, ownRun + "/qcop-nimbrel");
+        } else {
+            QCOMPARE(path, QString());
+            QVERIFY2(reason.contains(why), qPrintable(reason));
+            QVERIFY2(reason.endsWith(ownRun + " cannot be examined: No such file or directory") ||
+                         reason.contains(ownRun + " "),
+                     qPrintable(reason));
+        }
     }
 
     void messageBetweenProcessesArrivesOnce() {

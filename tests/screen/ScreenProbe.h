@@ -47,7 +47,11 @@ public:
     ScreenProbe(int columns, int rows);
 
     void resizeToCells(int columns, int rows);
-    void feed(const QByteArray& bytes) { printOutput(bytes); }
+    // Shown whole at once, as the tests read the screen right after.
+    void feed(const QByteArray& bytes) {
+        printOutput(bytes);
+        showBacklog();
+    }
     QString row(int screenRow) const;
     // Waits for the pending frame and paints the widget into an image.
     QImage picture();

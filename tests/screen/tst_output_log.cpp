@@ -106,6 +106,41 @@ private slots:
         QCOMPARE(info.st_mode & 0777, 0600u);
     }
 
+    // A log that existed keeps no wider mode than a new one.
+    void existingFileBecomesOwnerOnly() {
+        QFile old(logName);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(chmod(QFile::encodeName(logName).constData(), 0644) == 0);
+        loggingScreen()->print("x");
+        struct stat info {};
+        QCOMPARE(stat(QFile::encodeName(logName).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+        QCOMPARE(logged(), QByteArray("x"));
+    }
+
+    // A symbolic link planted at the log's name (in a directory another user
+    // can write to) is not followed: the start fails, and says why.
+    void plantedLinkIsRefused() {
+        const QString target = dir->filePath("passwd");
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("root:x:0:0\n");
+        file.close();
+        QVERIFY(QFile::link(target, logName));
+        LogCapture log;
+        try {
+            loggingScreen();
+            QFAIL("the screen was built with a log through a link");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString(e.what()), "Log file isn't open at startup");
+        }
+        QCOMPARE(log.take(),
+                 QStringList{"Log file \"" + logName + "\" is not opened: it is a symbolic link"});
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("root:x:0:0\n"));
+    }
+
     void restartsPastTheLimit() {
         auto s = loggingScreen(10);
         s->print("12345678");
@@ -153,7 +188,9 @@ private slots:
         QVERIFY(QDir(sub).removeRecursively());
         s->print("a");
         s->print("b");
-        QCOMPARE(log.take(), QStringList{"Log file isn't open"});
+        QCOMPARE(log.take(), (QStringList{"Log file \"" + logName +
+                                              "\" is not opened: No such file or directory",
+                                          "Log file isn't open"}));
         QCOMPARE(s->row(0), "12345");
         QVERIFY(QDir().mkpath(sub));
         s->print("c");
@@ -218,8 +255,12 @@ private slots:
         QCOMPARE(info.st_mode & 0777, 0600u);
         QCOMPARE(stat(QFile::encodeName(QFileInfo(logName).path()).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0700u);
-        QCOMPARE(log.take(), QStringList{"Log file is " + logName +
-                                         ": the tree's log directory cannot be written"});
+        // Why the tree's file is not used, then where the log is instead.
+        QCOMPARE(log.take(),
+                 (QStringList{"Log file \"" + dir->filePath("tree/var/log/velmora.log.txt.bin") +
+                                  "\" is not opened: No such file or directory",
+                              "Log file is " + logName +
+                                  ": the tree's log directory cannot be written"}));
     }
 };
 

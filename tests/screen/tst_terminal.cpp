@@ -567,6 +567,54 @@ private slots:
         QCOMPARE(probe.cells(), "....../....../......");
     }
 
+    // Hostile streams, a few bytes each for a screen of work: a bounded feed
+    // stops after about its bound of cells (a few screens at most beyond,
+    // from the control or the run of text that crossed it), whatever the
+    // bytes, and feeding the rest step by step leaves the screen and the
+    // scrollback as one unbounded feed does.
+    void boundedFeedDoesBoundedWork_data() {
+        QTest::addColumn<QByteArray>("unit");
+        QTest::newRow("REP of 65535") << unescape(R"(a\e[65535b)");
+        QTest::newRow("REP of 1") << unescape(R"(\e[b)");
+        QTest::newRow("erase the screen") << unescape(R"(\e[2J)");
+        QTest::newRow("scroll the screen") << unescape(R"(\e[999S)");
+        QTest::newRow("insert lines at the top") << unescape(R"(\e[H\e[99L)");
+        QTest::newRow("alignment pattern") << unescape(R"(\e#8)");
+        QTest::newRow("the alternate screen and back") << unescape(R"(\e[?1049h\e[?1049l)");
+        QTest::newRow("yes") << QByteArray("y\n");
+        QTest::newRow("wide characters and marks") << QByteArray("\xe4\xb8\xad\xcc\x81x");
+    }
+    void boundedFeedDoesBoundedWork() {
+        QFETCH(QByteArray, unit);
+        constexpr int columns = 80, rows = 24;
+        constexpr size_t bound = 20000;
+        QByteArray stream = unescape(R"(\e[31mz)");
+        while (stream.size() < 256 * 1024)
+            stream += unit;
+        TerminalSettings settings;
+        settings.maxLogLines = 100;
+        TerminalProbe whole(columns, rows, settings), stepped(columns, rows, settings);
+        whole.feedRaw(stream);
+
+        size_t from = 0;
+        int steps = 0;
+        while (from < size_t(stream.size())) {
+            const size_t taken =
+                stepped.term.feed(stream.constData() + from, size_t(stream.size()) - from, bound);
+            QVERIFY(taken > 0);
+            QVERIFY2(stepped.term.workDone() <= bound + 3 * columns * rows,
+                     qPrintable(QString::number(stepped.term.workDone())));
+            from += taken;
+            ++steps;
+        }
+        QVERIFY(steps > 1);
+        QCOMPARE(stepped.cells(), whole.cells());
+        QCOMPARE(stepped.cursor(), whole.cursor());
+        QCOMPARE(stepped.term.historySize(), whole.term.historySize());
+        for (int i = 0; i < whole.term.historySize(); ++i)
+            QCOMPARE(stepped.historyRow(i), whole.historyRow(i));
+    }
+
     void pendingWrapIsReported() {
         TerminalProbe probe(6, 2);
         probe.feed("abcdef");

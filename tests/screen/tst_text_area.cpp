@@ -2,6 +2,7 @@
 // cursor as they reach the widget, painted from the terminal model.
 #include "ScreenProbe.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -134,6 +135,24 @@ private slots:
     }
 
     // The margins beside and below the cells are the background colour.
+    // Output that costs much to show is shown in steps from the event loop:
+    // the call returns after the first, and the window's own text after it
+    // still comes last.
+    void costlyOutputIsShownInSteps() {
+        ScreenProbe s(20, 4);
+        QByteArray flood;
+        while (flood.size() < 200 * 1024)
+            flood += "a\x1b[65535b\x1b[2J";
+        s.printOutput(flood + "\x1b[Hlast");
+        QVERIFY(s.hasBacklog());
+        s.print(" and the end");
+        QVERIFY(!s.row(0).startsWith("last"));
+        QSignalSpy shown(&s, &TextArea::outputShown);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.hasBacklog(), 20000);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(s.row(0), "last and the end");
+    }
+
     void marginsArePainted() {
         ScreenProbe screen(10, 2);
         screen.resize(screen.sizeForCells(10, 2) + QSize(5, 7));

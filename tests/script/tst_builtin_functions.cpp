@@ -6,6 +6,7 @@
 
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -106,6 +107,30 @@ private slots:
         QCOMPARE(written.readAll(), QByteArray("top row\nsecond row\n"));
         QCOMPARE(written.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
+    }
+
+    // A link planted at the name is not followed: its target stays as it was.
+    void writeScreenRefusesALink() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("passwd");
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("root:x:0:0\n");
+        kept.close();
+        const QString file = dir.filePath("screen.txt");
+        QVERIFY(QFile::link(target, file));
+        RecordedActions actions;
+        ScriptInterpreter interpreter;
+        interpreter.connect(&actions);
+        try {
+            interpreter.eval(("(write-screen \"" + file + "\")").toStdString());
+            QFAIL("the screen was written through a link");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString(e.what()),
+                     "Screen isn't written to \"" + file + "\": it is a symbolic link");
+        }
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("root:x:0:0\n"));
     }
 };
 
