@@ -23,8 +23,15 @@ bool ZKbMainWidget::eventFilter(QObject* watched, QEvent* event) {
     if (!widget)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (widget->window() != this)
-        return keepHeldKey(key); // menus and dialogs are windows of their own
+    if (widget->window() != this) { // menus and dialogs are windows of their own
+        if (keepHeldKey(key))
+            return true;
+        // A key let go over a menu or a dialog is no longer held here: its
+        // next press in this window is a press, not a repeat.
+        if (key->type() == QEvent::KeyRelease && !key->isAutoRepeat())
+            heldKeys.track(*key);
+        return false;
+    }
     const std::unique_ptr<QKeyEvent> meant = heldKeys.track(*key);
     dispatchKey(meant ? meant.get() : key);
     if (meant)
