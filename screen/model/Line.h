@@ -57,6 +57,8 @@ public:
     std::u32string marksAt(int column) const;
 
     bool wrapped = false;
+    // A shell's prompt starts on this line (OSC 133 ; A).
+    bool prompt = false;
 
 private:
     void dropMarks(int from, int to);

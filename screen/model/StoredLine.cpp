@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
+StoredLine::StoredLine(const Line& line) : continues(line.wrapped), promptStart(line.prompt) {
     int end = line.extent();
     if (line.plain()) {
         while (end > 0 && line[end - 1].ch == U' ')
@@ -31,7 +31,8 @@ StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
         if (cell.attrs & WideTail)
             continue;
         if (cell.fg != current.fg || cell.bg != current.bg ||
-            (cell.attrs & renditionMask) != current.attrs) {
+            (cell.attrs & renditionMask) != current.attrs ||
+            cell.decoration != current.decoration) {
             current = cell.pen();
             pens.push_back({column, current});
         }
@@ -50,6 +51,7 @@ StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
 Line StoredLine::expand(int width) const {
     Line line(width);
     line.wrapped = continues;
+    line.prompt = promptStart;
     size_t run = 0;
     Pen pen;
     int column = 0;
@@ -67,9 +69,11 @@ Line StoredLine::expand(int width) const {
             column = width;
             return;
         }
-        line[column] = {ch, pen.fg, pen.bg, uint16_t(pen.attrs | (cells == 2 ? Wide : 0))};
+        line[column] = {ch, pen.fg, pen.bg, uint16_t(pen.attrs | (cells == 2 ? Wide : 0)),
+                        pen.decoration};
         if (cells == 2)
-            line[column + 1] = {U' ', pen.fg, pen.bg, uint16_t(pen.attrs | WideTail)};
+            line[column + 1] = {U' ', pen.fg, pen.bg, uint16_t(pen.attrs | WideTail),
+                                pen.decoration};
         column += cells;
     });
     return line;

@@ -20,6 +20,7 @@ public:
     Line expand(int width) const;
     const std::string& text() const { return utf8; }
     bool wrapped() const { return continues; }
+    bool prompt() const { return promptStart; }
 
 private:
     struct Run {
@@ -30,4 +31,5 @@ private:
     std::string utf8;
     std::vector<Run> runs;
     bool continues = false;
+    bool promptStart = false;
 };

@@ -18,4 +18,10 @@ public:
     virtual void bell() {}
     // Text the child wants on the clipboard; asked only when that is allowed.
     virtual void clipboardWrite(const std::string& text) { (void)text; }
+    // A desktop notification the child asked for (OSC 9, OSC 777), cut and
+    // without controls.
+    virtual void notify(const std::string& title, const std::string& body) {
+        (void)title;
+        (void)body;
+    }
 };

@@ -3,6 +3,8 @@
 // The modes a program sets, read by the keyboard, the mouse, paste and the view.
 struct TerminalModes {
     enum class Mouse { Off, Clicks, Drags, Motion }; // 1000, 1002, 1003
+    // DECSCUSR; Default is the configured cursor character.
+    enum class CursorShape { Default, Block, Underline, Bar };
 
     bool cursorKeysApplication = false; // DECCKM
     bool keypadApplication = false;     // DECKPAM / DECKPNM
@@ -17,4 +19,6 @@ struct TerminalModes {
     bool focusEvents = false;           // 1004
     bool mouseSgr = false;              // 1006
     Mouse mouse = Mouse::Off;
+    CursorShape cursorShape = CursorShape::Default;
+    bool cursorBlink = false; // DECSET 12, and the odd DECSCUSR shapes
 };

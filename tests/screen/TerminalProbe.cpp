@@ -133,3 +133,7 @@ void TerminalProbe::diagnostic(std::string_view line) {
 void TerminalProbe::clipboardWrite(const std::string& text) {
     clipboardWrites << QString::fromStdString(text);
 }
+
+void TerminalProbe::notify(const std::string& title, const std::string& body) {
+    notifications << QString::fromStdString(title) + "|" + QString::fromStdString(body);
+}

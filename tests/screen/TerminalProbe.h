@@ -44,6 +44,8 @@ public:
     QStringList diagnostics;
     QStringList titles;
     QStringList clipboardWrites;
+    // "title|body" for each notification.
+    QStringList notifications;
     int bells = 0;
 
 private:
@@ -52,4 +54,5 @@ private:
     void diagnostic(std::string_view line) override;
     void bell() override { ++bells; }
     void clipboardWrite(const std::string& text) override;
+    void notify(const std::string& title, const std::string& body) override;
 };
