@@ -3,8 +3,11 @@
 #include "app/utils.h"
 #include "options/Options.h"
 #include "platform/DiskFont.h"
+#include "screen/view/LinkFinder.h"
 #include "screen/view/RowPainter.h"
 
+#include <QApplication>
+#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -20,6 +23,27 @@ uint32_t optionRgb(const char* name) {
     return QColor(QString::fromStdString(opts::getVarAs<std::string>(name))).rgb() & 0xffffff;
 }
 
+// The palette option: up to sixteen colours separated by commas; an empty
+// entry keeps the default, one that is no colour is reported and does too.
+Palette::Sixteen paletteFromOption() {
+    Palette::Sixteen colors = Palette::standard;
+    const QStringList entries =
+        QString::fromStdString(opts::getVarAs<std::string>("palette")).split(',');
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString entry = entries[i].trimmed();
+        if (entry.isEmpty())
+            continue;
+        const QColor color(entry);
+        if (i >= 16 || !color.isValid()) {
+            writeLogLine(levelLabel("WARN") + "Option palette: entry " + std::to_string(i) +
+                         " (\"" + entry.toStdString() + "\") is no colour, or one too many");
+            continue;
+        }
+        colors[size_t(i)] = color.rgb() & 0xffffff;
+    }
+    return colors;
+}
+
 TerminalSettings settingsFromOptions() {
     TerminalSettings settings;
     settings.tabSize = opts::getVarAs<int>("tab-size");
@@ -29,6 +53,8 @@ TerminalSettings settingsFromOptions() {
     settings.allowClipboardWrite = opts::getVarAs<bool>("allow-clipboard-write");
     settings.foreground = optionRgb("foreground");
     settings.background = optionRgb("background");
+    settings.colors = paletteFromOption();
+    settings.termName = opts::getVarAs<std::string>("term");
     settings.version = std::string("velmora ") + VELMORA_VERSION;
     return settings;
 }
@@ -53,7 +79,6 @@ TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
     cursorChar = cursorOption.empty() ? QChar() : QChar(uchar(cursorOption[0]));
     suggestionColor =
         QColor(QString::fromStdString(opts::getVarAs<std::string>("suggestion-color")));
-    marginColor = QColor(QString::fromStdString(opts::getVarAs<std::string>("background")));
 
     logging = opts::getVarAs<bool>("log");
     if (logging)
@@ -67,9 +92,15 @@ TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
     ascent = metrics.ascent();
     rowPainter = std::make_unique<RowPainter>(font, cell, ascent);
     model = std::make_unique<Terminal>(settingsFromOptions(), static_cast<TerminalHost*>(this));
+    rowPainter->setDecorations(&model->decorations());
+    rowPainter->setBoldIsBright(opts::getVarAs<bool>("bold-is-bright"));
+    visualBell = opts::getVarAs<bool>("visual-bell");
+    notifications = opts::getVarAs<bool>("notifications");
 
     frameTimer.setSingleShot(true);
     connect(&frameTimer, &QTimer::timeout, this, &TextArea::frame);
+    blinkTimer.setInterval(blinkMs);
+    connect(&blinkTimer, &QTimer::timeout, this, &TextArea::blinkStep);
 }
 
 TextArea::~TextArea() = default;
@@ -102,6 +133,89 @@ void TextArea::titleChanged(const std::string& title) {
 
 void TextArea::clipboardWrite(const std::string& text) {
     emit clipboardWriteRequested(QString::fromStdString(text));
+}
+
+// A flash of the whole view, at most one per flash time however many bells
+// come; and the window asks for attention when it is not the active one.
+void TextArea::bell() {
+    if (!visualBell)
+        return;
+    if (!window()->isActiveWindow())
+        QApplication::alert(window());
+    if (flashing && flashClock.elapsed() < 2 * flashMs)
+        return;
+    flashing = true;
+    flashClock.start();
+    update();
+    QTimer::singleShot(flashMs, this, [this] {
+        flashing = false;
+        update();
+    });
+}
+
+// Only while the window is not active: the user is looking elsewhere.
+void TextArea::notify(const std::string& title, const std::string& body) {
+    if (notifications && !window()->isActiveWindow())
+        emit notificationRequested(QString::fromStdString(title), QString::fromStdString(body));
+}
+
+void TextArea::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        setActive(isActiveWindow());
+}
+
+void TextArea::setActive(bool on) {
+    active = on;
+    if (!active && blinkHidden) {
+        blinkHidden = false;
+        update();
+    }
+    updateBlinking();
+}
+
+// The timer runs only while something blinks and the window is active.
+void TextArea::updateBlinking() {
+    const bool wanted = active && (textBlinks || model->modes().cursorBlink);
+    if (wanted && !blinkTimer.isActive())
+        blinkTimer.start();
+    else if (!wanted && blinkTimer.isActive())
+        blinkTimer.stop();
+}
+
+void TextArea::blinkStep() {
+    blinkHidden = !blinkHidden && active;
+    update();
+    updateBlinking();
+}
+
+void TextArea::scrollToPrompt(int direction) {
+    const int stored = model->historySize();
+    const int found = model->findPrompt(stored - viewBack, direction < 0 ? -1 : 1);
+    if (found < 0)
+        return;
+    viewBack = std::max(0, stored - found);
+    repaintAll();
+}
+
+QStringList TextArea::linksShown() const {
+    QStringList links;
+    Line storage;
+    for (int row = 0; row < model->rows(); ++row)
+        for (const LinkFinder::Link& link :
+             LinkFinder::all(viewLine(row, storage), model->decorations()))
+            if (!links.contains(link.url))
+                links.append(link.url);
+    return links;
+}
+
+bool TextArea::openLink(const QString& url) {
+    if (!LinkFinder::opensSafely(url)) {
+        writeLogLine(levelLabel("WARN") + "Link not opened: its scheme is not one of http, https, "
+                                          "ftp, file, mailto");
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
 }
 
 // The lines of one feed go to the log in one write: a child's output can
@@ -271,13 +385,18 @@ void TextArea::paintEvent(QPaintEvent* event) {
     const Palette& palette = model->palette();
     const Terminal::Cursor cursor = model->cursor();
     const int cursorRow = cursor.y + viewBack;
+    const bool everyRow = firstRow == 0 && lastRow == rows - 1;
+    rowPainter->setBlinkOff(blinkHidden);
     Line storage;
     for (int row = firstRow; row <= lastRow; ++row) {
         const int y = row * cell.height();
         const auto [selectFrom, selectTo] =
             selection.isCurrent(*model) ? selection.columns(row - viewBack, model->columns())
                                         : std::pair(0, 0);
-        rowPainter->paint(painter, viewLine(row, storage), y, palette, selectFrom, selectTo);
+        rowPainter->setHover(hoverLink, row == hoverRow ? hoverFrom : 0,
+                             row == hoverRow ? hoverTo : 0);
+        const Line& line = viewLine(row, storage);
+        rowPainter->paint(painter, line, y, palette, selectFrom, selectTo);
         if (row != cursorRow)
             continue;
         const QPoint at(cursor.x * cell.width(), y);
@@ -287,14 +406,19 @@ void TextArea::paintEvent(QPaintEvent* event) {
             painter.setFont(font);
             painter.setPen(suggestionColor);
             painter.drawText(at + QPoint(0, ascent), QString(suggestedChar));
-        }
-        if (model->modes().cursorVisible && !cursorChar.isNull()) {
-            painter.setFont(font);
-            painter.setPen(QColor::fromRgb(palette.foreground()));
-            painter.drawText(at + QPoint(0, ascent), QString(cursorChar));
+        } else if (model->modes().cursorVisible &&
+                   !(model->modes().cursorBlink && blinkHidden)) {
+            paintCursor(painter, at, line, cursor.x);
         }
     }
+    // Whether blinking text is shown is known after a whole repaint.
+    const bool blinkSeen = rowPainter->takeBlinkSeen();
+    if (everyRow ? blinkSeen != textBlinks : blinkSeen && !textBlinks) {
+        textBlinks = blinkSeen;
+        updateBlinking();
+    }
     // The strips right of the last column and below the last row.
+    const QColor marginColor = QColor::fromRgb(palette.background());
     const int rowsBottom = rows * cell.height();
     const int columnsRight = model->columns() * cell.width();
     if (rowsBottom < contents.height())
@@ -302,4 +426,74 @@ void TextArea::paintEvent(QPaintEvent* event) {
                          marginColor);
     if (columnsRight < contents.width())
         painter.fillRect(columnsRight, 0, contents.width() - columnsRight, rowsBottom, marginColor);
+    if (flashing) { // the bell: every colour inverted for a moment
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.fillRect(QRect(QPoint(0, 0), contents.size()), Qt::white);
+    }
+}
+
+namespace {
+
+QRgb inverted(QRgb rgb) {
+    return qRgb(255 - qRed(rgb), 255 - qGreen(rgb), 255 - qBlue(rgb));
+}
+
+} // namespace
+
+// The shapes programs ask for (DECSCUSR), or the configured character. Each
+// stays visible whatever the cell is: on reverse video a cursor in the cell's
+// background colour would vanish, so it takes the cell's text colour, or the
+// inverse of the background when that is the same too.
+void TextArea::paintCursor(QPainter& painter, QPoint at, const Line& line, int column) {
+    const Cell& under = line[column];
+    const QRgb fg = rowPainter->cellForeground(column);
+    const QRgb bg = rowPainter->cellBackground(column);
+    const Palette& palette = model->palette();
+    QRgb color = palette.cursor() != Palette::noCursorColor ? palette.cursor() : fg;
+    if (color == bg)
+        color = fg != bg ? fg : inverted(bg);
+    const int wide = (under.attrs & Wide) && column + 1 < line.width() ? 2 : 1;
+    const QRect box(at, QSize(cell.width() * wide, cell.height()));
+    using Shape = TerminalModes::CursorShape;
+    Shape shape = model->modes().cursorShape;
+    // The character cursor over underlined text, or in the text colour on a
+    // background of that colour, would merge with it: it is a block there.
+    const QRgb charColor = palette.foreground();
+    if (shape == Shape::Default && !cursorChar.isNull() &&
+        ((under.attrs & anyUnderline) || charColor == bg))
+        shape = Shape::Block;
+    switch (shape) {
+    case Shape::Default:
+        if (!cursorChar.isNull()) {
+            painter.setFont(font);
+            painter.setPen(QColor::fromRgb(charColor));
+            painter.drawText(at + QPoint(0, ascent), QString(cursorChar));
+        }
+        break;
+    case Shape::Block: {
+        painter.fillRect(box, QColor::fromRgb(color));
+        if (under.ch != U' ' && !(under.attrs & WideTail)) {
+            QString text = QString::fromUcs4(&under.ch, 1);
+            for (const char32_t mark : line.marksAt(column))
+                text += QString::fromUcs4(&mark, 1);
+            painter.save();
+            painter.setClipRect(box);
+            painter.setFont(font);
+            painter.setPen(QColor::fromRgb(bg));
+            painter.drawText(at + QPoint(0, ascent), text);
+            painter.restore();
+        }
+        break;
+    }
+    case Shape::Underline: {
+        const int thickness = std::max(2, cell.height() / 8);
+        painter.fillRect(box.left(), box.bottom() + 1 - thickness, box.width(), thickness,
+                         QColor::fromRgb(color));
+        break;
+    }
+    case Shape::Bar:
+        painter.fillRect(box.left(), box.top(), std::max(2, cell.width() / 8), box.height(),
+                         QColor::fromRgb(color));
+        break;
+    }
 }

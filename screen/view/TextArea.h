@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFrame>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -55,6 +56,15 @@ public:
     // Shows c in the cursor's cell; a null character removes the suggestion.
     void showSuggestedChar(QChar c);
 
+    // Moves the view so that the previous (-1) or next (1) line where a
+    // shell's prompt starts is the top row; nothing when there is none.
+    void scrollToPrompt(int direction);
+    // The links on the rows shown, top to bottom, each once.
+    QStringList linksShown() const;
+    // Opens a URL with the desktop's opener, if its scheme is one that may be
+    // opened; false otherwise.
+    static bool openLink(const QString& url);
+
     const Terminal& terminal() const { return *model; }
     // The text selected with the mouse; empty when none is shown.
     QString selectedText() const;
@@ -69,6 +79,8 @@ signals:
     void mouseReport(const QByteArray& bytes);
     // The middle button: paste the primary selection.
     void pasteRequested(QClipboard::Mode mode);
+    // A notification the child asked for (OSC 9, OSC 777).
+    void notificationRequested(const QString& title, const QString& body);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -79,6 +91,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // Blinking stops while the window is not active.
+    void changeEvent(QEvent* event) override;
+    // One step of blinking: shown, hidden.
+    void blinkStep();
+    bool blinkingPaused() const { return !active; }
+    void setActive(bool on);
 
 private:
     // TerminalHost
@@ -86,6 +105,8 @@ private:
     void titleChanged(const std::string& title) override;
     void diagnostic(std::string_view line) override;
     void clipboardWrite(const std::string& text) override;
+    void bell() override;
+    void notify(const std::string& title, const std::string& body) override;
 
     void feed(const QByteArray& bytes);
     void flushDiagnostics();
@@ -98,6 +119,9 @@ private:
     void reportMouse(MouseReport::Kind kind, int button, Qt::KeyboardModifiers modifiers,
                      QPointF at);
     QPoint cellAt(QPointF at) const;
+    void hoverAt(QPointF at);
+    void paintCursor(QPainter& painter, QPoint at, const Line& line, int column);
+    void updateBlinking();
     Selection::Point selectionPoint(QPointF at) const;
 
     QFont font;
@@ -106,7 +130,6 @@ private:
     QChar cursorChar;
     QChar suggestedChar;
     QColor suggestionColor;
-    QColor marginColor;
     std::unique_ptr<Terminal> model;
     std::unique_ptr<RowPainter> rowPainter;
     OutputLog outputLog;
@@ -136,4 +159,24 @@ private:
     qint64 paintMs = 0;
     // How long synchronized output may hold frames back.
     static constexpr int maxHoldMs = 200;
+
+    // Blinking text and cursors: half a period shown, half hidden, while
+    // the window is active.
+    static constexpr int blinkMs = 500;
+    QTimer blinkTimer;
+    bool blinkHidden = false;
+    bool textBlinks = false;
+    bool active = false;
+    // The bell: a short flash, no more often than flashMs apart.
+    bool visualBell = false;
+    static constexpr int flashMs = 120;
+    QElapsedTimer flashClock;
+    bool flashing = false;
+    bool notifications = false;
+    // What the mouse points at: a hyperlink's number, or a URL's columns on
+    // one row of the view.
+    uint32_t hoverLink = 0;
+    int hoverRow = -1;
+    int hoverFrom = 0;
+    int hoverTo = 0;
 };

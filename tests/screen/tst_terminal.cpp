@@ -487,10 +487,10 @@ private slots:
         row("unknown DEC mode", R"(\e[?9999h)", true,
             {"Unsupported control sequence: ESC [ ?9999 h"});
         row("unknown ANSI mode", R"(\e[3l)", true, {"Unsupported control sequence: ESC [ 3 l"});
-        row("unknown SGR", R"(\e[1;53m)", true, {"Unsupported control sequence: ESC [ 1;53 m"});
-        row("a line per unknown SGR parameter", R"(\e[53;1;54m)", true,
-            {"Unsupported control sequence: ESC [ 53;1;54 m",
-             "Unsupported control sequence: ESC [ 53;1;54 m"});
+        row("unknown SGR", R"(\e[1;54m)", true, {"Unsupported control sequence: ESC [ 1;54 m"});
+        row("a line per unknown SGR parameter", R"(\e[56;1;54m)", true,
+            {"Unsupported control sequence: ESC [ 56;1;54 m",
+             "Unsupported control sequence: ESC [ 56;1;54 m"});
         row("C0 without action", R"(\x01\x1c\x1f)", true,
             {"Unsupported special char: # 0x1", "Unsupported special char: # 0x1c",
              "Unsupported special char: # 0x1f"});
