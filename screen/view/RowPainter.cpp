@@ -259,8 +259,7 @@ void RowPainter::drawUnderline(QPainter& painter, uint16_t kind, int left, int s
     const int top = y + underlineY;
     if (kind & DoubleUnderline) {
         painter.fillRect(left, top, span, lineWidth, color);
-        painter.fillRect(left, y + std::max(0, underlineY - 2 * lineWidth), span, lineWidth,
-                         color);
+        painter.fillRect(left, y + std::max(0, underlineY - 2 * lineWidth), span, lineWidth, color);
         return;
     }
     switch (kind & underlineStyleMask) {

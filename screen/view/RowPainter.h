@@ -8,8 +8,8 @@
 #include <QSize>
 
 #include <array>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class Decorations;

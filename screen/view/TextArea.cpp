@@ -406,8 +406,7 @@ void TextArea::paintEvent(QPaintEvent* event) {
             painter.setFont(font);
             painter.setPen(suggestionColor);
             painter.drawText(at + QPoint(0, ascent), QString(suggestedChar));
-        } else if (model->modes().cursorVisible &&
-                   !(model->modes().cursorBlink && blinkHidden)) {
+        } else if (model->modes().cursorVisible && !(model->modes().cursorBlink && blinkHidden)) {
             paintCursor(painter, at, line, cursor.x);
         }
     }

@@ -86,8 +86,8 @@ void TextArea::hoverAt(QPointF at) {
     if (rect().contains(at.toPoint())) {
         const QPoint where = cellAt(at);
         Line storage;
-        if (const auto found = LinkFinder::at(viewLine(where.y(), storage), where.x(),
-                                              model->decorations())) {
+        if (const auto found =
+                LinkFinder::at(viewLine(where.y(), storage), where.x(), model->decorations())) {
             link = found->number;
             if (link == 0) {
                 row = where.y();
@@ -116,8 +116,8 @@ void TextArea::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
         const QPoint where = cellAt(event->position());
         Line storage;
-        if (const auto found = LinkFinder::at(viewLine(where.y(), storage), where.x(),
-                                              model->decorations())) {
+        if (const auto found =
+                LinkFinder::at(viewLine(where.y(), storage), where.x(), model->decorations())) {
             openLink(found->url);
             return;
         }
