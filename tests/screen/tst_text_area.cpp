@@ -222,10 +222,12 @@ private slots:
                                    {"block", "\x1b[2 q"},
                                    {"underline", "\x1b[4 q"},
                                    {"bar", "\x1b[6 q"}};
-        const char* renditions[][2] = {{"plain", ""},
-                                       {"reverse", "\x1b[7m"},
-                                       {"underlined", "\x1b[4m"},
-                                       {"reverse and underlined", "\x1b[4;7m"}};
+        const char* renditions[][2] = {
+            {"plain", ""},
+            {"reverse", "\x1b[7m"},
+            {"underlined", "\x1b[4m"},
+            {"reverse and underlined", "\x1b[4;7m"},
+            {"reverse, the cursor in the text colour", "\x1b]12;#808080\x07\x1b[7m"}};
         for (const auto& shape : shapes)
             for (const auto& rendition : renditions)
                 QTest::addRow("%s cursor, %s", shape[0], rendition[0])
