@@ -4,6 +4,7 @@
 #include "input/KeyReader.h"
 #include "platform/ZKbMainWidget.h"
 #include "script/ScriptActions.h"
+#include "window/DesktopNotifier.h"
 
 #include <QClipboard>
 #include <QMap>
@@ -92,6 +93,8 @@ private:
     void showFile(const QString& name) override;
     void scrollHome() override;
     void scrollPages(int pages) override;
+    void scrollToPrompt(int direction) override;
+    void chooseLink() override;
     std::string screenText() const override;
     void toggleFullScreen() override;
     void hideWindow() override;
@@ -125,4 +128,5 @@ private:
     // A multi-press character is proposed: it holds the title.
     bool proposing = false;
     KeyReader keyReader{*this, readsDesktopKeys()};
+    DesktopNotifier notifier;
 };

@@ -1,6 +1,7 @@
 #include "tests/window/WindowSession.h"
 
 #include "platform/ZOptionsMenu.h"
+#include "screen/model/StoredLine.h"
 #include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
@@ -48,6 +49,7 @@ private:
             {"Return", {Qt::Key_Return, "\r"}},
             {"Backspace", {Qt::Key_Backspace, "\b"}},
             {"Up", {Qt::Key_Up, ""}},
+            {"Down", {Qt::Key_Down, ""}},
             {"PageUp", {Qt::Key_PageUp, ""}},
             {"PageDown", {Qt::Key_PageDown, ""}},
             {"F3", {Qt::Key_F3, ""}},
@@ -152,6 +154,32 @@ private slots:
         QVERIFY2(session.childReceived("x"), session.childInput().constData());
     }
 
+    // Ctrl+Shift+Up and Down go to the prompts the shell marked (OSC 133).
+    void jumpingBetweenPrompts() {
+        WindowSession session(shippedOptions);
+        TextArea& screen = *session.window().screen();
+        for (int prompt = 0; prompt < 3; ++prompt) {
+            screen.printOutput("\x1b]133;A\x07$ command " + QByteArray::number(prompt) + "\r\n");
+            for (int i = 0; i < 60; ++i)
+                screen.printOutput("output\r\n");
+        }
+        const Terminal& model = screen.terminal();
+        const auto topLine = [&] {
+            const int index = model.historySize() - screen.scrollBack();
+            return QString::fromStdString(StoredLine(model.historyLine(index)).text());
+        };
+        DesktopKeys keys(session.window());
+        keys.play("dControl dShift dUp uUp uShift uControl");
+        QCOMPARE(topLine(), QString("$ command 2"));
+        keys.play("dControl dShift dUp uUp uShift uControl");
+        QCOMPARE(topLine(), QString("$ command 1"));
+        keys.play("dControl dShift dUp uUp dUp uUp uShift uControl");
+        QCOMPARE(topLine(), QString("$ command 0"));
+        keys.play("dControl dShift dDown uDown uShift uControl");
+        QCOMPARE(topLine(), QString("$ command 1"));
+        QVERIFY2(session.childInput().isEmpty(), session.childInput().constData());
+    }
+
     void paste_data() {
         QTest::addColumn<QByteArray>("modes");
         QTest::addColumn<QString>("keys"); // empty: the script function
@@ -190,8 +218,8 @@ private slots:
             entries << left->text(left->idAt(i));
         QCOMPARE(entries,
                  QStringList({"Send string...", "Send character...", "Send hex character...",
-                              "Paste", "Keys", "Scroll", "Save screen...", "Full screen", "Hide",
-                              "Quit", "View Conf..."}));
+                              "Paste", "Keys", "Scroll", "Links...", "Save screen...",
+                              "Full screen", "Hide", "Quit", "View Conf..."}));
     }
 };
 
