@@ -429,6 +429,27 @@ private slots:
         QVERIFY(only(cells(screen, screen.picture(), 0, 0, 9), background));
     }
 
+    // Notifications go out only with the option on, and only while the
+    // window is not active.
+    void notifications_data() {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("on") << true << QStringList{"|done", "make|built"};
+        QTest::newRow("off") << false << QStringList{};
+    }
+    void notifications() {
+        QFETCH(bool, on);
+        QFETCH(QStringList, asked);
+        setOption("notifications", on);
+        ScreenProbe screen(10, 2);
+        QVERIFY(!screen.isActiveWindow());
+        QStringList seen;
+        connect(&screen, &TextArea::notificationRequested,
+                [&](const QString& title, const QString& body) { seen << title + "|" + body; });
+        screen.feed("\x1b]9;done\x07\x1b]777;notify;make;built\x1b\\");
+        QCOMPARE(seen, asked);
+    }
+
     // The margins beside and below the cells are the background colour.
     void marginsArePainted() {
         ScreenProbe screen(10, 2);
