@@ -12,9 +12,9 @@ bool DesktopNotifier::show(const QString& title, const QString& body) {
     if (!bus.isConnected())
         return false;
     lastShown.start();
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-        "org.freedesktop.Notifications", "Notify");
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.Notifications",
+                                                       "/org/freedesktop/Notifications",
+                                                       "org.freedesktop.Notifications", "Notify");
     // The service reads the body as markup: it is given as plain text.
     QString text = body.left(maxBodyChars).toHtmlEscaped();
     call << QString("velmora") << uint(0) << QString("utilities-terminal")

@@ -6,11 +6,14 @@
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMap>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -178,6 +181,31 @@ private slots:
         keys.play("dControl dShift dDown uDown uShift uControl");
         QCOMPARE(topLine(), QString("$ command 1"));
         QVERIFY2(session.childInput().isEmpty(), session.childInput().constData());
+    }
+
+    // The Links... menu lists the links shown; keys of the phone (Down,
+    // Right, Return) pick one and send it to the program as typed.
+    void linksMenuSendsALink() {
+        WindowSession session(shippedOptions);
+        TextArea& screen = *session.window().screen();
+        // The window is ten columns wide: a URL in the text on a row of its own.
+        screen.printOutput("\x1b]8;;https://example.org/a\x1b\\doc\x1b]8;;\x1b\\\r\nftp://b.c\r\n");
+        QCOMPARE(screen.linksShown(), QStringList({"https://example.org/a", "ftp://b.c"}));
+        QStringList entries;
+        QTimer::singleShot(200, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup)
+                return;
+            for (QAction* action : popup->actions())
+                entries << action->text();
+            for (const int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right})
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key(key));
+            for (const int key : {Qt::Key_Down, Qt::Key_Return})
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key(key));
+        });
+        session.interpreter().eval("(links-menu)");
+        QCOMPARE(entries, QStringList({"https://example.org/a", "ftp://b.c"}));
+        QVERIFY2(session.childReceived("ftp://b.c"), session.childInput().constData());
     }
 
     void paste_data() {
