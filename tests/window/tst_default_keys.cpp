@@ -157,7 +157,7 @@ private slots:
         QVERIFY2(session.childReceived("x"), session.childInput().constData());
     }
 
-    // Ctrl+Shift+Up and Down go to the prompts the shell marked (OSC 133).
+    // Ctrl+Shift+Z and X go to the prompts the shell marked (OSC 133).
     void jumpingBetweenPrompts() {
         WindowSession session(shippedOptions);
         TextArea& screen = *session.window().screen();
@@ -172,13 +172,13 @@ private slots:
             return QString::fromStdString(StoredLine(model.historyLine(index)).text());
         };
         DesktopKeys keys(session.window());
-        keys.play("dControl dShift dUp uUp uShift uControl");
+        keys.play("dControl dShift dZ uZ uShift uControl");
         QCOMPARE(topLine(), QString("$ command 2"));
-        keys.play("dControl dShift dUp uUp uShift uControl");
+        keys.play("dControl dShift dZ uZ uShift uControl");
         QCOMPARE(topLine(), QString("$ command 1"));
-        keys.play("dControl dShift dUp uUp dUp uUp uShift uControl");
+        keys.play("dControl dShift dZ uZ dZ uZ uShift uControl");
         QCOMPARE(topLine(), QString("$ command 0"));
-        keys.play("dControl dShift dDown uDown uShift uControl");
+        keys.play("dControl dShift dX uX uShift uControl");
         QCOMPARE(topLine(), QString("$ command 1"));
         QVERIFY2(session.childInput().isEmpty(), session.childInput().constData());
     }
