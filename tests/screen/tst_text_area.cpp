@@ -3,6 +3,7 @@
 #include "ScreenProbe.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QMouseEvent>
 #include <QTest>
 #include <QUrl>
@@ -46,6 +47,30 @@ int rowsWith(const QImage& image, QRgb color) {
         rows += found;
     }
     return rows;
+}
+
+// The shipped face and faces a desktop has, by family and file: lines and
+// cursors are placed from each face's metrics.
+struct Face {
+    const char* family;
+    const char* file; // null: the shipped one
+};
+const Face faces[] = {
+    {nullptr, nullptr},
+    {"Noto Sans Mono", "/usr/share/fonts/truetype/noto/NotoSansMono-Regular.ttf"},
+    {"Nimbus Mono PS", "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf"},
+};
+
+// Sets the face's options; false when the face is not installed here.
+bool useFace(const Face& face) {
+    useDefaultOptions();
+    if (!face.family)
+        return true;
+    if (!QFile::exists(face.file))
+        return false;
+    setOption("font", std::string(face.family));
+    setOption("font-file-name", std::string(face.file));
+    return true;
 }
 
 // Receives the URLs the desktop's opener is given.
@@ -99,6 +124,8 @@ private slots:
             << QByteArray("\x1b[48;5;67m  ") << qRgb(0x5f, 0x87, 0xaf);
         QTest::newRow("reverse video of the defaults") << QByteArray("\x1b[7m  ") << foreground;
         QTest::newRow("reverse ended by 27") << QByteArray("\x1b[7m\x1b[27m  ") << background;
+        QTest::newRow("dim: halfway to the background")
+            << QByteArray("\x1b[2;7m  ") << qRgb(0x40, 0x40, 0x40);
     }
     void coloursAreExact() {
         QFETCH(QByteArray, bytes);
@@ -236,18 +263,24 @@ private slots:
     void cursorIsVisible() {
         QFETCH(QByteArray, shape);
         QFETCH(QByteArray, rendition);
+        for (const Face& face : faces)
+            if (useFace(face))
+                cursorIsVisibleIn(face.family ? face.family : "the shipped face", shape, rendition);
+    }
+    void cursorIsVisibleIn(const char* family, const QByteArray& shape,
+                           const QByteArray& rendition) {
         ScreenProbe screen(10, 2);
         // The cursor over an underlined blank in a line of reverse video.
         screen.feed(shape + rendition + "MMMMMMMMMM\x1b[1;3H\x1b[4m \x1b[1;3H");
         const QImage with = cells(screen, screen.picture(), 0, 2, 2);
         screen.feed("\x1b[?25l");
         const QImage without = cells(screen, screen.picture(), 0, 2, 2);
-        QVERIFY(with != without);
+        QVERIFY2(with != without, family);
         // And on a character of the line.
         screen.feed("\x1b[?25h\x1b[1;5H");
         const QImage onText = cells(screen, screen.picture(), 0, 4, 4);
         screen.feed("\x1b[?25l");
-        QVERIFY(onText != cells(screen, screen.picture(), 0, 4, 4));
+        QVERIFY2(onText != cells(screen, screen.picture(), 0, 4, 4), family);
     }
 
     // A block cursor shows the character under it in the colours reversed:
@@ -315,13 +348,20 @@ private slots:
         QFETCH(QRgb, color);
         QFETCH(int, minRows);
         QFETCH(int, maxRows);
-        ScreenProbe screen(10, 2);
-        // Blanks: only the line is drawn.
-        screen.feed("\x1b[" + sgr + "m        \x1b[m\x1b[2;1H");
-        const QImage line = cells(screen, screen.picture(), 0, 0, 7);
-        const int rows = rowsWith(line, color);
-        QVERIFY2(rows >= minRows && rows <= maxRows, qPrintable(QString::number(rows)));
-        QVERIFY(!contains(line, foreground));
+        for (const Face& face : faces) {
+            if (!useFace(face))
+                continue;
+            ScreenProbe screen(10, 2);
+            // Blanks: only the line is drawn.
+            screen.feed("\x1b[" + sgr + "m        \x1b[m\x1b[2;1H");
+            const QImage line = cells(screen, screen.picture(), 0, 0, 7);
+            const int rows = rowsWith(line, color);
+            const QString where = QString("%1 rows in %2")
+                                      .arg(rows)
+                                      .arg(face.family ? face.family : "the shipped face");
+            QVERIFY2(rows >= minRows && rows <= maxRows, qPrintable(where));
+            QVERIFY2(!contains(line, foreground), qPrintable(where));
+        }
     }
 
     // The straight, dotted and dashed lines differ from each other.
