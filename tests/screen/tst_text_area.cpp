@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QMouseEvent>
+#include <QSysInfo>
 #include <QTest>
 #include <QUrl>
 
@@ -403,6 +404,13 @@ private slots:
                                          << QStringList{"https://example.org/a"};
         QTest::newRow("URL in brackets")
             << QByteArray("(https://example.org/b)") << 5 << QStringList{"https://example.org/b"};
+        QTest::newRow("a file of this machine")
+            << QByteArray("\x1b]8;;file://" + QSysInfo::machineHostName().toUtf8() +
+                          "/tmp/x\x1b\\x\x1b]8;;\x1b\\")
+            << 0 << QStringList{"file://" + QSysInfo::machineHostName().toLower() + "/tmp/x"};
+        QTest::newRow("a file of another host is not opened")
+            << QByteArray("\x1b]8;;file://elsewhere.example/tmp/x\x1b\\x\x1b]8;;\x1b\\") << 0
+            << QStringList{};
         QTest::newRow("another scheme is not opened")
             << QByteArray("\x1b]8;;x-run:rm%20-rf\x1b\\click\x1b]8;;\x1b\\") << 1 << QStringList{};
     }
@@ -411,7 +419,7 @@ private slots:
         QFETCH(int, column);
         QFETCH(QStringList, opened);
         UrlCatcher catcher;
-        for (const char* scheme : {"http", "https", "x-run"})
+        for (const char* scheme : {"http", "https", "file", "x-run"})
             QDesktopServices::setUrlHandler(scheme, &catcher, "open");
         ScreenProbe screen(40, 2);
         screen.feed(text + "\x1b[2;1H");
@@ -422,7 +430,7 @@ private slots:
         QCOMPARE(catcher.opened, QStringList());
         QTest::mouseClick(&screen, Qt::LeftButton, Qt::ControlModifier, at);
         QCOMPARE(catcher.opened, opened);
-        for (const char* scheme : {"http", "https", "x-run"})
+        for (const char* scheme : {"http", "https", "file", "x-run"})
             QDesktopServices::unsetUrlHandler(scheme);
     }
 
