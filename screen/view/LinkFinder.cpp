@@ -4,6 +4,7 @@
 #include "screen/model/Line.h"
 
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QUrl>
 
 namespace {
@@ -30,10 +31,17 @@ QString trimmed(QString url) {
 
 } // namespace
 
+// A file link names a file of the host that wrote it (ls --hyperlink over
+// ssh names the remote one): only this machine's files are opened.
 bool LinkFinder::opensSafely(const QString& url) {
     const QUrl parsed(url, QUrl::StrictMode);
     static const QStringList schemes = {"http", "https", "ftp", "file", "mailto"};
-    return parsed.isValid() && schemes.contains(parsed.scheme().toLower());
+    if (!parsed.isValid() || !schemes.contains(parsed.scheme().toLower()))
+        return false;
+    if (parsed.scheme().toLower() != "file")
+        return true;
+    const QString host = parsed.host().toLower();
+    return host.isEmpty() || host == "localhost" || host == QSysInfo::machineHostName().toLower();
 }
 
 QList<LinkFinder::Link> LinkFinder::all(const Line& line, const Decorations& decorations) {

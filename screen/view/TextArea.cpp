@@ -119,6 +119,11 @@ void TextArea::printOutput(const QByteArray& bytes) {
 
 void TextArea::feed(const QByteArray& bytes) {
     model->feed(bytes.constData(), size_t(bytes.size()));
+    // A cursor that moves is shown at once, as a typist expects.
+    if (blinkHidden && model->modes().cursorBlink) {
+        blinkHidden = false;
+        blinkTimer.start();
+    }
     flushDiagnostics();
     scheduleFrame();
 }
