@@ -102,6 +102,13 @@ case_capabilities_answered() {
     expect_answer $'\eP1+r544E=76656C6D6F7261\e\\\eP1+r436F=323536\e\\\eP0+r\e\\'
 }
 
+# CSI 22 t saves the title and CSI 23 t brings it back to the window.
+case_title_stack() {
+    answer_to '\033]2;first\007\033[22;0t\033]2;second\007\033[23;0t'
+    expect_no_answer
+    expect_title 'first'
+}
+
 # The shipped configuration lets a program set the clipboard, never read it.
 case_clipboard_is_written() {
     answer_to '\033]52;c;c2hpcHBlZA==\007\033]52;c;?\007'
