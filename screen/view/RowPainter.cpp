@@ -317,18 +317,17 @@ void RowPainter::paint(QPainter& painter, const Line& line, int y, const Palette
             fg = blend(fg, bg);
         if (inverse)
             std::swap(fg, bg);
-        if (c.attrs & Blink) {
+        if (c.attrs & Blink)
             blinkSeen = true;
-            if (blinkOff)
-                fg = bg;
-        }
-        if (c.attrs & Invisible)
+        // Hidden text hides its lines too, whatever their colour.
+        const bool hidden = (c.attrs & Invisible) || ((c.attrs & Blink) && blinkOff);
+        if (hidden)
             fg = bg;
         uint16_t lines = c.attrs & lineAttrs;
         QRgb under = fg;
         if (c.decoration != 0 && decorations) {
             const Decorations::Entry& extra = decorations->at(c.decoration);
-            if (extra.underline != Color() && fg != bg)
+            if (extra.underline != Color() && !hidden)
                 under = palette.resolve(extra.underline, true);
             if (extra.link != 0 && extra.link == hoverLink && !(lines & anyUnderline))
                 lines |= Underline;

@@ -341,6 +341,8 @@ private slots:
         QTest::newRow("dotted") << QByteArray("4:4;58;2;255;0;0") << red << 1 << 1;
         QTest::newRow("dashed") << QByteArray("4:5;58;2;255;0;0") << red << 1 << 1;
         QTest::newRow("in the text colour without 58") << QByteArray("4:3;31") << red << 3 << 8;
+        QTest::newRow("concealed text hides its line")
+            << QByteArray("8;4:3;58;2;255;0;0") << red << 0 << 0;
         QTest::newRow("59 goes back to the text colour")
             << QByteArray("4:3;58;5;2;59;31") << red << 3 << 8;
     }
