@@ -399,9 +399,9 @@ private slots:
         QTest::newRow("hyperlink")
             << QByteArray("\x1b]8;;https://example.org/docs\x1b\\the docs\x1b]8;;\x1b\\ here") << 2
             << QStringList{"https://example.org/docs"};
-        QTest::newRow("beside the hyperlink")
-            << QByteArray("\x1b]8;;https://example.org/\x07ab\x1b]8;;\x07 cd") << 4
-            << QStringList{};
+        QTest::newRow("beside the hyperlink") << QByteArray("\x1b]8;;https://example.org/\x07"
+                                                            "ab\x1b]8;;\x07 cd")
+                                              << 4 << QStringList{};
         QTest::newRow("URL in the text") << QByteArray("see https://example.org/a. ok") << 10
                                          << QStringList{"https://example.org/a"};
         QTest::newRow("URL in brackets")
