@@ -201,6 +201,19 @@ void Terminal::colorQuery(int which, unsigned index, bool bel) {
     reply(head + rgbSpec(rgb) + (bel ? "\x07" : "\x1b\\"));
 }
 
+// A colour by numbers, or by a name of letters, digits and spaces that the
+// program around knows.
+bool Terminal::colorSpec(std::string_view spec, uint32_t& rgb) {
+    if (parseColor(spec, rgb))
+        return true;
+    const bool name =
+        !spec.empty() && spec.size() <= 64 && std::all_of(spec.begin(), spec.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == ' ';
+        });
+    return name && host && host->colorNamed(std::string(spec), rgb);
+}
+
 void Terminal::paletteEntries(std::string_view rest, bool bel) {
     while (!rest.empty()) {
         int index = -1;
@@ -211,7 +224,7 @@ void Terminal::paletteEntries(std::string_view rest, bool bel) {
             continue;
         if (spec == "?") {
             colorQuery(4, unsigned(index), bel);
-        } else if (parseColor(spec, rgb)) {
+        } else if (colorSpec(spec, rgb)) {
             colors.setEntry(unsigned(index), rgb);
             markAllDirty();
         }
@@ -225,7 +238,7 @@ void Terminal::dynamicColors(int first, std::string_view rest, bool bel) {
         uint32_t rgb = 0;
         if (spec == "?") {
             colorQuery(which, 0, bel);
-        } else if (parseColor(spec, rgb)) {
+        } else if (colorSpec(spec, rgb)) {
             colors.setDynamic(which, rgb);
             markAllDirty();
         }

@@ -164,6 +164,15 @@ void TextArea::notify(const std::string& title, const std::string& body) {
         emit notificationRequested(QString::fromStdString(title), QString::fromStdString(body));
 }
 
+// The names Qt knows: those of SVG, which take in X11's common ones.
+bool TextArea::colorNamed(const std::string& name, uint32_t& rgb) {
+    const QColor color = QColor::fromString(QString::fromStdString(name).remove(' '));
+    if (!color.isValid())
+        return false;
+    rgb = color.rgb() & 0xffffff;
+    return true;
+}
+
 void TextArea::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
     if (event->type() == QEvent::ActivationChange)

@@ -107,6 +107,7 @@ private:
     void clipboardWrite(const std::string& text) override;
     void bell() override;
     void notify(const std::string& title, const std::string& body) override;
+    bool colorNamed(const std::string& name, uint32_t& rgb) override;
 
     void feed(const QByteArray& bytes);
     void flushDiagnostics();

@@ -55,4 +55,6 @@ private:
     void bell() override { ++bells; }
     void clipboardWrite(const std::string& text) override;
     void notify(const std::string& title, const std::string& body) override;
+    // Knows one name, "teal".
+    bool colorNamed(const std::string& name, uint32_t& rgb) override;
 };

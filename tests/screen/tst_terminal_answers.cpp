@@ -89,7 +89,11 @@ private slots:
             R"(\e]4;2;rgb:0404/0505/0606\a\e]4;1;rgb:0101/0202/0303\a)");
         row("OSC 4 with a malformed colour keeps it", R"(\e]4;1;rgb:zz/00/00\a\e]4;1;?\a)",
             R"(\e]4;1;rgb:ffff/0000/0000\a)");
-        row("OSC 4 with a colour name keeps it", R"(\e]4;1;blue\a\e]4;1;?\a)",
+        row("OSC 4 with a colour name", R"(\e]4;1;teal\a\e]4;1;?\a)",
+            R"(\e]4;1;rgb:0000/8080/8080\a)");
+        row("OSC 11 with a colour name", R"(\e]11;teal\a\e]11;?\a)",
+            R"(\e]11;rgb:0000/8080/8080\a)");
+        row("OSC 4 with an unknown name keeps it", R"(\e]4;1;bluish\a\e]4;1;?\a)",
             R"(\e]4;1;rgb:ffff/0000/0000\a)");
         row("OSC 104 resets one entry", R"(\e]4;1;#000000;2;#000000\a\e]104;1\a\e]4;1;?;2;?\a)",
             R"(\e]4;1;rgb:ffff/0000/0000\a\e]4;2;rgb:0000/0000/0000\a)");

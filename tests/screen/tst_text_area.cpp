@@ -211,6 +211,9 @@ private slots:
             << qRgb(0xab, 0xcd, 0xef);
         QTest::newRow("a colour that is none keeps the default")
             << QString("#000000,nonsense") << false << QByteArray("\x1b[41m  ") << qRgb(255, 0, 0);
+        QTest::newRow("set by the program by name")
+            << standard << false << QByteArray("\x1b]4;1;SlateBlue\x07\x1b[41m  ")
+            << qRgb(0x6a, 0x5a, 0xcd);
         QTest::newRow("set by the program")
             << standard << false << QByteArray("\x1b]4;1;rgb:01/02/03\x1b\\\x1b[41m  ")
             << qRgb(1, 2, 3);
