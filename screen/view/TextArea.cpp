@@ -173,10 +173,10 @@ bool TextArea::colorNamed(const std::string& name, uint32_t& rgb) {
     return true;
 }
 
-void TextArea::changeEvent(QEvent* event) {
-    QFrame::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange)
-        setActive(isActiveWindow());
+bool TextArea::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        setActive(event->type() == QEvent::WindowActivate);
+    return QFrame::event(event);
 }
 
 void TextArea::setActive(bool on) {

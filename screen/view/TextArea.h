@@ -92,8 +92,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    // Blinking stops while the window is not active.
-    void changeEvent(QEvent* event) override;
+    // Blinking stops while the window is not active (the window passes its
+    // activation on to its children).
+    bool event(QEvent* event) override;
     // One step of blinking: shown, hidden.
     void blinkStep();
     bool blinkingPaused() const { return !active; }

@@ -172,5 +172,32 @@ case_less_pages_with_page_down() {
     expect_log 'line-040'
 }
 
+# Blinking text blinks while the window has the focus, and stays still when
+# another window has it.
+case_text_blinks_while_focused() {
+    shipped_conf | install_tree
+    start_velmora other -e sleep 600
+    local other
+    other=$(window_of "$last_pid")
+    start_velmora main -e sh -c 'printf "\033[5mBLINKING\033[m\n"; exec sleep 600'
+    local w
+    w=$(window_of "$last_pid")
+    expect_log BLINKING
+    # Screenshots a fifth of a second apart: how many differ.
+    pictures() {
+        local i
+        for i in 1 2 3 4 5 6 7 8; do
+            import -window "$w" "$work/blink$i.png" 2>/dev/null
+            sleep 0.2
+        done
+        md5sum "$work"/blink*.png | awk '{ print $1 }' | sort -u | wc -l
+    }
+    focus "$w"
+    [ "$(pictures)" -ge 2 ] || fail "the text did not blink in the focused window"
+    focus "$other"
+    sleep 0.5
+    [ "$(pictures)" -eq 1 ] || fail "the text blinked in a window without the focus"
+}
+
 "case_$case_name"
 echo "ok $case_name"
