@@ -471,7 +471,8 @@ void TextArea::paintCursor(QPainter& painter, QPoint at, const Line& line, int c
     Shape shape = model->modes().cursorShape;
     // The character cursor over underlined text, or in the text colour on a
     // background of that colour, would merge with it: it is a block there.
-    const QRgb charColor = palette.foreground();
+    const QRgb charColor =
+        palette.cursor() != Palette::noCursorColor ? palette.cursor() : palette.foreground();
     if (shape == Shape::Default && !cursorChar.isNull() &&
         ((under.attrs & anyUnderline) || charColor == bg))
         shape = Shape::Block;

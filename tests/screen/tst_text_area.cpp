@@ -301,6 +301,17 @@ private slots:
         QVERIFY(only(cells(screen, screen.picture(), 0, 4, 4), qRgb(0, 0xff, 0)));
     }
 
+    // The character cursor takes the cursor colour a program sets (OSC 12).
+    void characterCursorTakesItsColour() {
+        ScreenProbe screen(10, 2);
+        screen.feed("\x1b[1;5H");
+        QVERIFY(contains(cells(screen, screen.picture(), 0, 4, 4), foreground));
+        screen.feed("\x1b]12;#00ff00\x07");
+        const QImage green = cells(screen, screen.picture(), 0, 4, 4);
+        QVERIFY(contains(green, qRgb(0, 0xff, 0)));
+        QVERIFY(!contains(green, foreground));
+    }
+
     // A blinking cursor is hidden every other step while the window is
     // active; blinking stops (the cursor shown) when it is not.
     void cursorBlinks() {
