@@ -199,5 +199,30 @@ case_text_blinks_while_focused() {
     [ "$(pictures)" -eq 1 ] || fail "the text blinked in a window without the focus"
 }
 
+# Ctrl+click on a hyperlink and on a URL in the text hands them to the
+# desktop's URL opener (xdg-open, here one that writes down what it gets); a
+# plain click opens nothing.
+case_ctrl_click_opens_links() {
+    shipped_conf | install_tree
+    mkdir -p "$work/bin"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$work/opened" >"$work/bin/xdg-open"
+    chmod +x "$work/bin/xdg-open"
+    PATH="$work/bin:$PATH" start_velmora main --size=40x8 -e sh -c \
+        'printf "\033]8;;https://example.org/docs\033\\\\the docs\033]8;;\033\\\\ and\n"; printf "see https://example.net/x. ok\n"; exec sleep 600'
+    local w
+    w=$(window_of "$last_pid")
+    expect_log 'see https'
+    measure_cells "$w" 40 8
+    xdotool mousemove --window "$w" "$(cell_x x 2)" "$(cell_y y 0)" click 1
+    sleep 1
+    [ ! -e "$work/opened" ] || fail "a plain click opened $(cat "$work/opened")"
+    xdotool mousemove --window "$w" "$(cell_x x 2)" "$(cell_y y 0)" keydown ctrl click 1 keyup ctrl
+    wait_for 10 grep -q -x 'https://example.org/docs' "$work/opened" 2>/dev/null ||
+        fail "the hyperlink was not opened: $(cat "$work/opened" 2>&1)"
+    xdotool mousemove --window "$w" "$(cell_x x 10)" "$(cell_y y 1)" keydown ctrl click 1 keyup ctrl
+    wait_for 10 grep -q -x 'https://example.net/x' "$work/opened" 2>/dev/null ||
+        fail "the URL was not opened: $(cat "$work/opened" 2>&1)"
+}
+
 "case_$case_name"
 echo "ok $case_name"
