@@ -197,9 +197,16 @@ void TextArea::updateBlinking() {
         blinkTimer.stop();
 }
 
+// Only the cursor's row is repainted when only the cursor blinks.
 void TextArea::blinkStep() {
     blinkHidden = !blinkHidden && active;
-    update();
+    const int row = model->cursor().y + viewBack;
+    const QRect contents = contentsRect();
+    if (textBlinks || row >= model->rows())
+        update();
+    else
+        update(contents.left(), contents.top() + row * cell.height(), contents.width(),
+               cell.height());
     updateBlinking();
 }
 
