@@ -140,15 +140,13 @@ void TextArea::clipboardWrite(const std::string& text) {
     emit clipboardWriteRequested(QString::fromStdString(text));
 }
 
-// A flash of the whole view, at most one per flash time however many bells
-// come; and the window asks for attention when it is not the active one.
+// A flash of the whole view, and a request for attention when the window is
+// not the active one: at most one per flash time however many bells come.
 void TextArea::bell() {
-    if (!visualBell)
+    if (!visualBell || (flashing && flashClock.elapsed() < 2 * flashMs))
         return;
     if (!window()->isActiveWindow())
         QApplication::alert(window());
-    if (flashing && flashClock.elapsed() < 2 * flashMs)
-        return;
     flashing = true;
     flashClock.start();
     update();
