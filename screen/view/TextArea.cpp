@@ -143,7 +143,7 @@ void TextArea::clipboardWrite(const std::string& text) {
 // A flash of the whole view, and a request for attention when the window is
 // not the active one: at most one per flash time however many bells come.
 void TextArea::bell() {
-    if (!visualBell || (flashing && flashClock.elapsed() < 2 * flashMs))
+    if (!visualBell || (flashClock.isValid() && flashClock.elapsed() < 2 * flashMs))
         return;
     if (!window()->isActiveWindow())
         QApplication::alert(window());
