@@ -45,6 +45,8 @@ public:
     void pasteFrom(QClipboard::Mode mode);
     void toggleKbdMode(const QString& mode) override;
     void addMenuItem(const QString& path, const QString& script) override;
+    // The right button's menu: Copy, Paste and the left soft key's entries.
+    void showContextMenu(const QPoint& global);
     void setFullScreenMode(bool on);
 
     QAppExec* childProcess() const { return appExec; }
@@ -121,6 +123,7 @@ private:
     ScriptInterpreter* interpreter = nullptr;
     QCopChannel* qcopChannel = nullptr;
     QMap<QString, ZOptionsMenu*> menus;
+    ZOptionsMenu* contextMenu = nullptr;
     std::atomic<bool> closing = false;
     int nextMenuItemId = 1001;
     bool suggestionShown = false;

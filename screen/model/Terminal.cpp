@@ -444,6 +444,7 @@ void Terminal::switchScreen(bool alternate, bool clear) {
         return;
     }
     mode.alternateScreen = alternate;
+    mode.keyboardFlags = keyboardStack().flags();
     lines = alternate ? &altLines : &mainLines;
     if (clear && alternate)
         eraseLines(0, height - 1);
@@ -482,6 +483,8 @@ void Terminal::fullReset() {
     switchScreen(false, false);
     mode = TerminalModes();
     link = 0;
+    mainKeys.reset();
+    altKeys.reset();
     softReset();
     colors.resetEntries();
     for (const int which : {10, 11, 12})

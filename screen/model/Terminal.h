@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screen/model/Decorations.h"
+#include "screen/model/KeyboardFlagStack.h"
 #include "screen/model/Line.h"
 #include "screen/model/Palette.h"
 #include "screen/model/ScreenRows.h"
@@ -132,6 +133,8 @@ private:
     void selectGraphicRendition(const VtSequence& s);
     int extendedColor(const VtSequence& s, int i, Color& out);
     void deviceStatus(const VtSequence& s);
+    bool keyboardProtocol(const VtSequence& s);
+    KeyboardFlagStack& keyboardStack() { return mode.alternateScreen ? altKeys : mainKeys; }
     void windowOp(const VtSequence& s);
     void colorQuery(int which, unsigned index, bool bel);
     bool colorSpec(std::string_view spec, uint32_t& rgb);
@@ -184,6 +187,8 @@ private:
     SavedCursor savedMain;
     SavedCursor savedAlt;
     TerminalModes mode;
+    KeyboardFlagStack mainKeys;
+    KeyboardFlagStack altKeys;
     std::string windowTitle;
     std::vector<std::string> titles; // CSI 22 t pushes, CSI 23 t pops
     Decorations deco;

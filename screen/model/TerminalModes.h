@@ -18,6 +18,8 @@ struct TerminalModes {
     bool alternateScreen = false;       // 47, 1047, 1049
     bool focusEvents = false;           // 1004
     bool mouseSgr = false;              // 1006
+    int modifyOtherKeys = 0;            // XTMODKEYS 4: 0, 1 or 2
+    int keyboardFlags = 0;              // CSI = u / > u / < u: the screen shown's enhancement flags
     Mouse mouse = Mouse::Off;
     CursorShape cursorShape = CursorShape::Default;
     bool cursorBlink = false; // DECSET 12, and the odd DECSCUSR shapes

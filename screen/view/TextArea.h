@@ -81,6 +81,8 @@ signals:
     void pasteRequested(QClipboard::Mode mode);
     // A notification the child asked for (OSC 9, OSC 777).
     void notificationRequested(const QString& title, const QString& body);
+    // The right button, where no program takes the mouse: at this place on the screen.
+    void contextMenuRequested(const QPoint& global);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -95,11 +95,11 @@ case_colours_and_styles_answered() {
     expect_answer $'\e]4;1;rgb:1212/3434/5656\a\e]10;rgb:a0a0/b0b0/c0c0\a\e]10;rgb:8080/8080/8080\a\eP1$r5 q\e\\\eP1$r0;4:3;58;5;9m\e\\'
 }
 
-# XTGETTCAP: the terminal's own name and capabilities; an unknown name is
-# not found, and not written back.
+# XTGETTCAP: the terminal's own name (the TERM it gives) and capabilities;
+# an unknown name is not found, and not written back.
 case_capabilities_answered() {
     answer_to '\033P+q544e;436f\033\\\033P+q726d202d7266\033\\'
-    expect_answer $'\eP1+r544E=76656C6D6F7261\e\\\eP1+r436F=323536\e\\\eP0+r\e\\'
+    expect_answer $'\eP1+r544E=787465726D2D76656C6D6F72612D323536636F6C6F72\e\\\eP1+r436F=323536\e\\\eP0+r\e\\'
 }
 
 # CSI 22 t saves the title and CSI 23 t brings it back to the window.
