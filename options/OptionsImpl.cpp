@@ -153,8 +153,8 @@ void OptionsImpl::generateDescriptions() {
         "Let the child's output set the clipboard (OSC 52); reading it is never allowed")(
         "palette",
         po::value<string>()->default_value(
-            "#000000,#ff0000,#00ff00,#ffff00,#0000ff,#ff00ff,#00ffff,#ffffff,"
-            "#7f7f7f,#ff6060,#60ff60,#ffff80,#6060ff,#ff80ff,#80ffff,#ffffff"),
+            "#000000, #ff0000, #00ff00, #ffff00, #0000ff, #ff00ff, #00ffff, #ffffff, "
+            "#7f7f7f, #ff6060, #60ff60, #ffff80, #6060ff, #ff80ff, #80ffff, #ffffff"),
         "The sixteen colours of the attribute sequences, 0-7 then their bright forms 8-15, "
         "separated by commas; an empty entry keeps the default")(
         "bold-is-bright", po::value<bool>()->default_value(false),
