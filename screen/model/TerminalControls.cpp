@@ -320,7 +320,7 @@ void Terminal::csiPrivate(const VtSequence& s) {
         }
     }
     if (s.marker == '=' && s.final == 'c')
-        return; // DA3: not answered
+        return;                                            // DA3: not answered
     if (s.marker == 0 && inter == " " && s.final == 'q') { // DECSCUSR — set cursor style
         setCursorStyle(s.param(0));
         return;
