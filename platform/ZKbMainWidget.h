@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/HeldKeys.h"
 #include "platform/ZMainWidget.h"
 
 #include <QKeyEvent>
@@ -26,6 +27,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void dispatchKey(QKeyEvent* event);
@@ -35,6 +37,8 @@ private:
 
     bool functionKeysOpenMenus = true;
     int heldKey = 0; // the Qt code of the key pressed here and not yet released
+    quint32 heldScanCode = 0;
+    HeldKeys heldKeys;
     int pressesBeingHandled = 0;
     std::unique_ptr<QKeyEvent> pendingRelease;
 };

@@ -35,6 +35,8 @@ public:
     void send(const QString& text) override;
     // Bytes for the child as they are: the terminal's answers, pastes, keys.
     void sendBytes(const QByteArray& bytes);
+    // The terminal's answers to the child's queries: bounded while unread.
+    void sendAnswer(const QByteArray& bytes);
     void print(const QString& text);
     void doExit();
 
@@ -68,6 +70,9 @@ public slots:
     void slotSendString(const QString& text);
     void slotCatDlg(const char* name);
     void slotCatDlg(const QString& name);
+    // Asks for a text to find in the scrollback and the screen (the last one
+    // offered again); an empty text ends the search.
+    void slotSearchDlg();
     void slotHide();
     void slotHome();
     // The title the child set (OSC 0/2).
@@ -80,6 +85,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing the window from the desktop quits like the script function "quit".
     void closeEvent(QCloseEvent* event) override;
+    // Focus in and out are reported to a program that asked for it (1004).
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class MainWindowTest;
@@ -98,6 +105,9 @@ private:
     void scrollToPrompt(int direction) override;
     void chooseLink() override;
     std::string screenText() const override;
+    void askAndSearch() override;
+    void search(const std::string& text) override;
+    void searchNext(int direction) override;
     void toggleFullScreen() override;
     void hideWindow() override;
     void quit() override;
@@ -127,6 +137,10 @@ private:
     std::atomic<bool> closing = false;
     int nextMenuItemId = 1001;
     bool suggestionShown = false;
+    // The child's end was announced and its status not yet shown.
+    bool endToShow = false;
+    // Whether the window had the keyboard at the last activation change.
+    bool windowActive = false;
     QString childTitle;
     // A multi-press character is proposed: it holds the title.
     bool proposing = false;

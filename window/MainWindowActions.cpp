@@ -40,6 +40,24 @@ void MainWindow::showFile(const QString& name) {
     slotCatDlg(name);
 }
 
+void MainWindow::askAndSearch() {
+    slotSearchDlg();
+}
+
+// A text that is nowhere is said so; the user would otherwise wait for a
+// highlight that does not come.
+void MainWindow::search(const std::string& text) {
+    if (!textArea->search(text))
+        printMessage("Not found: \"" + text + "\"", "INFO");
+}
+
+void MainWindow::searchNext(int direction) {
+    if (textArea->searchText().empty())
+        slotSearchDlg();
+    else if (!textArea->searchNext(direction))
+        printMessage("Not found: \"" + textArea->searchText() + "\"", "INFO");
+}
+
 void MainWindow::scrollHome() {
     slotHome();
 }

@@ -35,9 +35,21 @@ public:
 
     void feed(const char* bytes, size_t size);
     void feed(std::string_view bytes) { feed(bytes.data(), bytes.size()); }
-    // No reflow: rows are cut or padded; rows that no longer fit above the
-    // cursor go to the scrollback, and come back when the screen grows again.
+    // The main screen and the scrollback are wrapped again at the new width
+    // (lines joined where they wrapped, hard line ends kept, the cursor on
+    // the character it was on); rows that no longer fit above the cursor go
+    // to the scrollback, and come back when the screen grows again. The
+    // alternate screen is cut or padded.
     void resize(int columns, int rows);
+    // A place in the text, as the view counts rows (0 the screen's top row,
+    // negative the scrollback's).
+    struct Spot {
+        int row = 0;
+        int column = 0;
+    };
+    // The same, and the spots move with the text they are on (a spot the
+    // scrollback's bound drops ends above its oldest row).
+    void resize(int columns, int rows, std::vector<Spot>& spots);
 
     int columns() const { return width; }
     int rows() const { return height; }
@@ -59,6 +71,12 @@ public:
     // prompt starts, counting the scrollback's lines first and the screen's
     // rows after them; -1 when there is none.
     int findPrompt(int from, int direction) const;
+    // The same line as it is kept, without making cells of it.
+    const StoredLine& storedHistoryLine(int index) const { return history.at(index); }
+    // The number of the live screen's top row among all lines since the
+    // start (the scrollback's oldest line is this less historySize()): a
+    // place in the text keeps its number while new lines scroll in.
+    uint64_t screenTopNumber() const { return history.droppedCount() + uint64_t(historySize()); }
 
     // A row of the live screen as UTF-8, trailing blanks cut.
     std::string rowText(int row) const;
@@ -119,6 +137,8 @@ private:
     void saveCursor();
     void restoreCursor();
     void switchScreen(bool alternate, bool clear);
+    void reflowMain(int columns, int rows, std::vector<Spot>& spots);
+    void resizeAlternate(int columns, int rows);
     void fullReset();
     void softReset();
     void alignmentTest();

@@ -81,7 +81,6 @@ void Terminal::selectGraphicRendition(const VtSequence& s) {
             }
             break;
         case 5:
-        case 6:
             pen.attrs |= Blink;
             break;
         case 7:

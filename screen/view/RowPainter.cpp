@@ -295,7 +295,7 @@ void RowPainter::drawUnderline(QPainter& painter, uint16_t kind, int left, int s
 }
 
 void RowPainter::paint(QPainter& painter, const Line& line, int y, const Palette& palette,
-                       int selectFrom, int selectTo) {
+                       int selectFrom, int selectTo, const std::vector<Marked>& marked) {
     const int width = line.width();
     const int w = cell.width();
     const int h = cell.height();
@@ -311,6 +311,12 @@ void RowPainter::paint(QPainter& painter, const Line& line, int y, const Palette
         QRgb fg = palette.resolve(fgColor, true);
         QRgb bg = palette.resolve(c.bg, false);
         bool inverse = (c.attrs & Inverse) != 0;
+        for (const Marked& m : marked)
+            if (x >= m.from && x < m.to) {
+                fg = m.fg;
+                bg = m.bg;
+                inverse = false;
+            }
         if (x >= selectFrom && x < selectTo)
             inverse = !inverse;
         if (c.attrs & Faint)

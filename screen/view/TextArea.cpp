@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -108,7 +109,19 @@ TextArea::~TextArea() = default;
 void TextArea::print(const QString& text) {
     if (logging && opts::getVarAs<bool>("log"))
         outputLog.appendText(text);
-    feed(text.toUtf8());
+    // This text never passes the pseudo-terminal, which would turn a line
+    // feed into CR LF: its lines start at column 0 as the child's do.
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(utf8.size() + utf8.count('\n'));
+    char previous = 0;
+    for (const char c : utf8) {
+        if (c == '\n' && previous != '\r')
+            bytes += '\r';
+        bytes += c;
+        previous = c;
+    }
+    feed(bytes);
 }
 
 void TextArea::printOutput(const QByteArray& bytes) {
@@ -118,11 +131,27 @@ void TextArea::printOutput(const QByteArray& bytes) {
 }
 
 void TextArea::feed(const QByteArray& bytes) {
+    // A selection ends when the text under it is erased or written over.
+    std::vector<int> selectedRows;
+    if (selection.isCurrent(*model)) {
+        for (int row = 0; row < model->rows(); ++row) {
+            const auto [from, to] = selection.columns(row, model->columns());
+            if (to > from && !model->rowDamaged(row))
+                selectedRows.push_back(row);
+        }
+    }
     model->feed(bytes.constData(), size_t(bytes.size()));
     // A cursor that moves is shown at once, as a typist expects.
     if (blinkHidden && model->modes().cursorBlink) {
         blinkHidden = false;
         blinkTimer.start();
+    }
+    for (const int row : selectedRows) {
+        if (row < model->rows() && model->rowDamaged(row)) {
+            selection.clear();
+            everythingDamaged = true; // its highlight on the other rows too
+            break;
+        }
     }
     flushDiagnostics();
     scheduleFrame();
@@ -265,9 +294,20 @@ void TextArea::resizeEvent(QResizeEvent*) {
 void TextArea::doResize() {
     const QRect contents = contentsRect();
     // A widget too small for one cell still gets one row and one column.
+    // The view's top row and the current match stay on their text while it
+    // is wrapped again.
+    const std::optional<TextSearch::Match> match = currentMatch();
+    std::vector<Terminal::Spot> spots{{-viewBack, 0}};
+    if (match)
+        spots.insert(spots.end(), {{match->start.row, match->start.column},
+                                   {match->end.row, std::max(0, match->end.column - 1)}});
     model->resize(std::max(1, contents.width() / cell.width()),
-                  std::max(1, contents.height() / cell.height()));
-    viewBack = std::min(viewBack, model->historySize());
+                  std::max(1, contents.height() / cell.height()), spots);
+    viewBack = viewBack > 0 ? std::clamp(-spots[0].row, 0, model->historySize()) : 0;
+    current.reset();
+    if (match && spots[1].row >= -model->historySize())
+        showMatch(TextSearch::Match{{spots[1].row, spots[1].column},
+                                    {spots[2].row, spots[2].column + 1}});
     flushDiagnostics();
     repaintAll();
     emit consoleResized();
@@ -407,15 +447,28 @@ void TextArea::paintEvent(QPaintEvent* event) {
     const bool everyRow = firstRow == 0 && lastRow == rows - 1;
     rowPainter->setBlinkOff(blinkHidden);
     Line storage;
+    const std::vector<TextSearch::Match> matches =
+        finder ? finder->within(*model, firstRow - viewBack, lastRow - viewBack)
+               : std::vector<TextSearch::Match>();
+    const std::optional<TextSearch::Match> currentOne = currentMatch();
+    std::vector<RowPainter::Marked> marked;
     for (int row = firstRow; row <= lastRow; ++row) {
         const int y = row * cell.height();
         const auto [selectFrom, selectTo] =
             selection.isCurrent(*model) ? selection.columns(row - viewBack, model->columns())
                                         : std::pair(0, 0);
+        marked.clear();
+        const int line = row - viewBack;
+        for (const TextSearch::Match& m : matches)
+            if (m.start.row <= line && m.end.row >= line)
+                marked.push_back({m.start.row == line ? m.start.column : 0,
+                                  m.end.row == line ? m.end.column : model->columns(),
+                                  matchForeground,
+                                  m == currentOne ? currentMatchBackground : matchBackground});
         rowPainter->setHover(hoverLink, row == hoverRow ? hoverFrom : 0,
                              row == hoverRow ? hoverTo : 0);
-        const Line& line = viewLine(row, storage);
-        rowPainter->paint(painter, line, y, palette, selectFrom, selectTo);
+        const Line& shown = viewLine(row, storage);
+        rowPainter->paint(painter, shown, y, palette, selectFrom, selectTo, marked);
         if (row != cursorRow)
             continue;
         const QPoint at(cursor.x * cell.width(), y);

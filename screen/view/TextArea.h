@@ -4,6 +4,7 @@
 #include "screen/OutputLog.h"
 #include "screen/model/Terminal.h"
 #include "screen/model/TerminalHost.h"
+#include "screen/model/TextSearch.h"
 #include "screen/view/Selection.h"
 
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class RowPainter;
@@ -64,6 +66,19 @@ public:
     // Opens a URL with the desktop's opener, if its scheme is one that may be
     // opened; false otherwise.
     static bool openLink(const QString& url);
+    // Searching the scrollback and the screen (UTF-8 text, letters case
+    // folded): every match on view is highlighted, the current one in its
+    // own colour, and the view scrolls to it. search() starts at the bottom
+    // of the view going back (the same text again goes on from the current
+    // match), searchNext() goes on towards older (-1) or newer (1) lines,
+    // round past either end. An empty text ends the search.
+    // Both return whether a match was found.
+    bool search(const std::string& text);
+    bool searchNext(int direction);
+    std::string searchText() const { return finder ? finder->text() : std::string(); }
+    // The current match, in rows counted as the view does (0 the live
+    // screen's top row, -1 the scrollback's newest line).
+    std::optional<TextSearch::Match> currentMatch() const;
 
     const Terminal& terminal() const { return *model; }
     // The text selected with the mouse; empty when none is shown.
@@ -126,6 +141,9 @@ private:
     void hoverAt(QPointF at);
     void paintCursor(QPainter& painter, QPoint at, const Line& line, int column);
     void updateBlinking();
+    // Scrolls the view to show row, in the middle when it was out of view.
+    void reveal(int row);
+    bool showMatch(const std::optional<TextSearch::Match>& match);
     Selection::Point selectionPoint(QPointF at) const;
 
     QFont font;
@@ -141,6 +159,20 @@ private:
     std::string diagnostics;
     int viewBack = 0;
     Selection selection;
+    std::optional<TextSearch> finder;
+    // The current match, its rows numbered as Terminal::screenTopNumber
+    // counts them, so that it stays put while new lines scroll in.
+    struct NumberedMatch {
+        int64_t startRow = 0;
+        int startColumn = 0;
+        int64_t endRow = 0;
+        int endColumn = 0;
+    };
+    std::optional<NumberedMatch> current;
+    // Matches of a search, and the current one, in colours of their own.
+    static constexpr QRgb matchForeground = 0xff000000;
+    static constexpr QRgb matchBackground = 0xffffd75f;
+    static constexpr QRgb currentMatchBackground = 0xffff8700;
     bool selecting = false;
     // Clicks in a row on one cell: one selects characters, two words, three lines.
     int clicks = 0;
