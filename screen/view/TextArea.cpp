@@ -479,7 +479,7 @@ void TextArea::paintEvent(QPaintEvent* event) {
             painter.setPen(suggestionColor);
             painter.drawText(at + QPoint(0, ascent), QString(suggestedChar));
         } else if (model->modes().cursorVisible && !(model->modes().cursorBlink && blinkHidden)) {
-            paintCursor(painter, at, line, cursor.x);
+            paintCursor(painter, at, shown, cursor.x);
         }
     }
     // Whether blinking text is shown is known after a whole repaint.

@@ -305,6 +305,20 @@ private slots:
         QCOMPARE(probe.term.findPrompt(2, 1), -1);
     }
 
+    // A prompt's mark stays on the row where its line starts when the
+    // screen's width changes and the lines are wrapped again.
+    void promptMarksAfterAResize() {
+        TerminalProbe probe(8, 4);
+        probe.feed(R"(\e]133;A\a$ a long command\r\nout\r\n\e]133;A\a$ )");
+        probe.term.resize(5, 4);
+        probe.term.resize(20, 4);
+        // Lines again as written: "$ a long command", "out", "$ ".
+        QCOMPARE(probe.term.historySize(), 0);
+        QCOMPARE(probe.term.findPrompt(-1, 1), 0);
+        QCOMPARE(probe.term.findPrompt(0, 1), 2);
+        QCOMPARE(probe.term.findPrompt(2, 1), -1);
+    }
+
     // A clipboard's worth of text (up to a megabyte of OSC 52) is taken;
     // more is consumed and not acted on.
     void longClipboardWrite() {
