@@ -247,7 +247,7 @@ private slots:
             entries << left->text(left->idAt(i));
         QCOMPARE(entries,
                  QStringList({"Send string...", "Send character...", "Send hex character...",
-                              "Paste", "Search...", "Keys", "Scroll", "Links...", "Save screen...",
+                              "Paste", "Search...", "Keys", "Scroll", "Save screen...", "Links...",
                               "Full screen", "Hide", "Quit", "View Conf..."}));
     }
 };
