@@ -151,7 +151,20 @@ void OptionsImpl::generateDescriptions() {
         "Write the screen's own INFO lines (every carriage return, every unsupported "
         "control sequence) to the diagnostic log")(
         "allow-clipboard-write", po::value<bool>()->default_value(false),
-        "Let the child's output set the clipboard (OSC 52); reading it is never allowed");
+        "Let the child's output set the clipboard (OSC 52); reading it is never allowed")(
+        "palette",
+        po::value<string>()->default_value(
+            "#000000, #ff0000, #00ff00, #ffff00, #0000ff, #ff00ff, #00ffff, #ffffff, "
+            "#7f7f7f, #ff6060, #60ff60, #ffff80, #6060ff, #ff80ff, #80ffff, #ffffff"),
+        "The sixteen colours of the attribute sequences, 0-7 then their bright forms 8-15, "
+        "separated by commas; an empty entry keeps the default")(
+        "bold-is-bright", po::value<bool>()->default_value(false),
+        "Bold text in one of the colours 0-7 is shown in its bright form")(
+        "visual-bell", po::value<bool>()->default_value(false),
+        "A bell (BEL) flashes the screen, and asks for attention when the window is not "
+        "active")("notifications", po::value<bool>()->default_value(false),
+                  "Show the child's notifications (OSC 9, OSC 777) through the desktop's "
+                  "notification service while the window is not active");
 
     multipleOptions.add_options()("eval", po::value<string>(),
                                   "Evaluate string as in this program's internal script syntax")(

@@ -68,6 +68,11 @@ void BuiltinFunctions::run(const std::string& name) {
     } else if (name == "scroll-page") {
         const int pages = interpreter.getValueAsInt();
         actions().scrollPages(pages);
+    } else if (name == "scroll-prompt") {
+        const int direction = interpreter.getValueAsInt();
+        actions().scrollToPrompt(direction);
+    } else if (name == "links-menu") {
+        actions().chooseLink();
     } else if (name == "suggest-char") {
         const std::string chars = interpreter.getValueAsString();
         actions().suggestChar(toText(chars));

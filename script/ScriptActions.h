@@ -29,6 +29,10 @@ public:
     // Scrolling and the screen.
     virtual void scrollHome() = 0;
     virtual void scrollPages(int pages) = 0;
+    // To the previous (negative) or next prompt the shell marked.
+    virtual void scrollToPrompt(int direction) { (void)direction; }
+    // A menu of the links on the screen, each to open or to send.
+    virtual void chooseLink() {}
     // The live screen as UTF-8, one line per row.
     virtual std::string screenText() const = 0;
 

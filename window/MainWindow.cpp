@@ -96,6 +96,10 @@ void MainWindow::createUI() {
     // Only when allow-clipboard-write lets the child's output set the clipboard.
     connect(textArea, &TextArea::clipboardWriteRequested, this,
             [](const QString& text) { QGuiApplication::clipboard()->setText(text); });
+    connect(textArea, &TextArea::notificationRequested, this,
+            [this](const QString& heading, const QString& body) {
+                notifier.show(heading.isEmpty() ? title() : heading, body);
+            });
     connect(textArea, &TextArea::mouseReport, this, &MainWindow::sendBytes);
     connect(textArea, &TextArea::pasteRequested, this, &MainWindow::pasteFrom);
     connect(textArea, &TextArea::contextMenuRequested, this, &MainWindow::showContextMenu);

@@ -4,6 +4,7 @@
 #include "input/KeyReader.h"
 #include "platform/ZKbMainWidget.h"
 #include "script/ScriptActions.h"
+#include "window/DesktopNotifier.h"
 
 #include <QClipboard>
 #include <QMap>
@@ -104,6 +105,8 @@ private:
     void showFile(const QString& name) override;
     void scrollHome() override;
     void scrollPages(int pages) override;
+    void scrollToPrompt(int direction) override;
+    void chooseLink() override;
     std::string screenText() const override;
     void askAndSearch() override;
     void search(const std::string& text) override;
@@ -145,4 +148,5 @@ private:
     // A multi-press character is proposed: it holds the title.
     bool proposing = false;
     KeyReader keyReader{*this, readsDesktopKeys()};
+    DesktopNotifier notifier;
 };

@@ -1,6 +1,8 @@
 #include "window/MainWindow.h"
 
 #include "app/utils.h"
+#include "platform/ZGlobal.h"
+#include "platform/ZOptionsMenu.h"
 #include "screen/view/TextArea.h"
 
 // What scripts do to the window (ScriptActions), each on the operation
@@ -62,6 +64,27 @@ void MainWindow::scrollHome() {
 
 void MainWindow::scrollPages(int pages) {
     textArea->scrollDeltaPages(pages);
+}
+
+void MainWindow::scrollToPrompt(int direction) {
+    textArea->scrollToPrompt(direction);
+}
+
+// Each link as a submenu: open it with the desktop's opener, or type it to
+// the child as if pasted.
+void MainWindow::chooseLink() {
+    const QStringList links = textArea->linksShown();
+    if (links.isEmpty()) {
+        printMessage("No links on the screen", "INFO");
+        return;
+    }
+    ZOptionsMenu menu(ZGlobal::getContentR(false), this, "Links", 0, 55);
+    for (const QString& url : links) {
+        QMenu* entry = menu.addMenu(url.size() > 40 ? url.left(39) + QChar(0x2026) : url);
+        entry->addAction("Open", [url] { TextArea::openLink(url); });
+        entry->addAction("Send", [this, url] { typeBytes(url.toUtf8()); });
+    }
+    menu.exec(textArea->mapToGlobal(QPoint(0, 0)));
 }
 
 std::string MainWindow::screenText() const {

@@ -37,16 +37,25 @@ enum CellAttr : uint16_t {
     Invisible = 1 << 6,
     Strike = 1 << 7,
     DoubleUnderline = 1 << 8,
+    // With Underline: the line's style (4:3, 4:4, 4:5); none of them is straight.
+    CurlyUnderline = 1 << 9,
+    DottedUnderline = 2 << 9,
+    DashedUnderline = 3 << 9,
+    Overline = 1 << 11,
     Wide = 1 << 14,
     WideTail = 1 << 15,
 };
-constexpr uint16_t renditionMask = 0x01ff;
+constexpr uint16_t underlineStyleMask = 3 << 9;
+constexpr uint16_t anyUnderline = Underline | DoubleUnderline;
+constexpr uint16_t renditionMask = 0x0fff;
 
-// What printed text is drawn with.
+// What printed text is drawn with. `decoration` numbers an entry of the
+// terminal's Decorations (underline colour, hyperlink); 0 is none.
 struct Pen {
     Color fg;
     Color bg;
     uint16_t attrs = 0;
+    uint16_t decoration = 0;
     bool operator==(const Pen&) const = default;
 };
 
@@ -57,13 +66,17 @@ struct Cell {
     Color fg;
     Color bg;
     uint16_t attrs = 0;
+    uint16_t decoration = 0;
 
-    Pen pen() const { return {fg, bg, uint16_t(attrs & renditionMask)}; }
-    static Cell blank(const Pen& pen) { return {U' ', pen.fg, pen.bg, 0}; }
+    Pen pen() const { return {fg, bg, uint16_t(attrs & renditionMask), decoration}; }
+    static Cell blank(const Pen& pen) { return {U' ', pen.fg, pen.bg, 0, 0}; }
     // A blank with only the background of the pen: what erasing leaves.
-    static Cell erased(const Pen& pen) { return {U' ', Color(), pen.bg, 0}; }
+    static Cell erased(const Pen& pen) { return {U' ', Color(), pen.bg, 0, 0}; }
     bool isDefaultBlank() const {
-        return ch == U' ' && attrs == 0 && fg == Color() && bg == Color();
+        return ch == U' ' && attrs == 0 && fg == Color() && bg == Color() && decoration == 0;
     }
     bool operator==(const Cell&) const = default;
 };
+// The screen and every scrollback line expanded for the view are arrays of
+// these: the decoration took the padding, the size must stay.
+static_assert(sizeof(Cell) == 16);

@@ -56,12 +56,14 @@ void Line::put(int column, char32_t ch, const Pen& pen, int cellsWide) {
     cell.fg = pen.fg;
     cell.bg = pen.bg;
     cell.attrs = uint16_t(pen.attrs | (cellsWide == 2 ? Wide : 0));
+    cell.decoration = pen.decoration;
     if (cellsWide == 2 && column + 1 < width()) {
         Cell& tail = cells[size_t(column + 1)];
         tail.ch = U' ';
         tail.fg = pen.fg;
         tail.bg = pen.bg;
         tail.attrs = uint16_t(pen.attrs | WideTail);
+        tail.decoration = pen.decoration;
     }
 }
 
@@ -76,6 +78,7 @@ template <class Char> void Line::putChars(int column, const Char* text, int n, c
         cell[i].fg = pen.fg;
         cell[i].bg = pen.bg;
         cell[i].attrs = pen.attrs;
+        cell[i].decoration = pen.decoration;
     }
 }
 
@@ -96,6 +99,7 @@ void Line::clear(const Pen& pen) {
     plainText = blank;
     joined.clear();
     wrapped = false;
+    prompt = false;
     padded = false;
 }
 

@@ -64,6 +64,8 @@ public:
     int textWidth() const;
 
     bool wrapped = false;
+    // A shell's prompt starts on this line (OSC 133 ; A).
+    bool prompt = false;
     // It wrapped before a wide character that did not fit: its last cell is
     // the blank left behind, not text.
     bool padded = false;

@@ -2,15 +2,17 @@
 
 #include <cstddef>
 
-Palette::Palette(uint32_t foreground, uint32_t background)
-    : defaultFg(foreground), defaultBg(background) {
-    // The eight colours at full strength, as the screen always drew them, and
-    // bright forms that differ where full strength leaves room (grey, blue).
-    static constexpr uint32_t sixteen[16] = {
-        0x000000, 0xff0000, 0x00ff00, 0xffff00, 0x0000ff, 0xff00ff, 0x00ffff, 0xffffff,
-        0x7f7f7f, 0xff0000, 0x00ff00, 0xffff00, 0x5c5cff, 0xff00ff, 0x00ffff, 0xffffff};
+// The eight colours at full strength, as the screen always drew them, and
+// bright forms that differ from them (white has nothing above it).
+const Palette::Sixteen Palette::standard = {
+    0x000000, 0xff0000, 0x00ff00, 0xffff00, 0x0000ff, 0xff00ff, 0x00ffff, 0xffffff,
+    0x7f7f7f, 0xff6060, 0x60ff60, 0xffff80, 0x6060ff, 0xff80ff, 0x80ffff, 0xffffff};
+
+Palette::Palette(uint32_t foreground, uint32_t background, const Sixteen& sixteen, uint32_t cursor)
+    : defaultFg(foreground), defaultBg(background), cursorColor(cursor), configuredFg(foreground),
+      configuredBg(background), configuredCursor(cursor) {
     for (int i = 0; i < 16; ++i)
-        table[std::size_t(i)] = sixteen[i];
+        table[std::size_t(i)] = sixteen[std::size_t(i)] & 0xffffff;
     static constexpr uint32_t steps[6] = {0x00, 0x5f, 0x87, 0xaf, 0xd7, 0xff};
     for (int i = 0; i < 216; ++i)
         table[std::size_t(16 + i)] = steps[i / 36] << 16 | steps[i / 6 % 6] << 8 | steps[i % 6];
@@ -18,4 +20,18 @@ Palette::Palette(uint32_t foreground, uint32_t background)
         const uint32_t grey = uint32_t(8 + 10 * i);
         table[std::size_t(232 + i)] = grey << 16 | grey << 8 | grey;
     }
+    configured = table;
+}
+
+void Palette::setDynamic(int which, uint32_t rgb) {
+    (which == 10 ? defaultFg : which == 11 ? defaultBg : cursorColor) = rgb & 0xffffff;
+}
+
+void Palette::resetDynamic(int which) {
+    if (which == 10)
+        defaultFg = configuredFg;
+    else if (which == 11)
+        defaultBg = configuredBg;
+    else
+        cursorColor = configuredCursor;
 }

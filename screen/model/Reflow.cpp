@@ -97,6 +97,10 @@ void Reflow::flush() {
         return;
     }
     const bool ended = !wrapped(group.back());
+    // A prompt mark stays on the row where its line starts.
+    const Row& first = group.front();
+    const StoredLine* firstStored = std::get_if<StoredLine>(&first);
+    const bool prompt = firstStored ? firstStored->prompt() : std::get<Line>(first).prompt;
     Line joined(groupCells);
     int at = 0;
     for (const Row& row : group) {
@@ -124,6 +128,7 @@ void Reflow::flush() {
         row.copyCells(0, joined, from, std::min(to, from + width));
         row.wrapped = to < total || !ended;
         row.padded = padded;
+        row.prompt = prompt && from == 0;
         if (!waiting.empty())
             place(int(out.size()), from, to, to >= total);
         out.push_back(std::move(row));

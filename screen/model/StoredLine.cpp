@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
+StoredLine::StoredLine(const Line& line) : continues(line.wrapped), promptStart(line.prompt) {
     // Blanks at the end of a wrapped row are text: they stand between words
     // that the row's end splits.
     int end = line.wrapped ? line.width() - (line.padded ? 1 : 0) : line.extent();
@@ -36,7 +36,8 @@ StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
         if (cell.attrs & WideTail)
             continue;
         if (cell.fg != current.fg || cell.bg != current.bg ||
-            (cell.attrs & renditionMask) != current.attrs) {
+            (cell.attrs & renditionMask) != current.attrs ||
+            cell.decoration != current.decoration) {
             current = cell.pen();
             pens.push_back({column, current});
         }
@@ -55,6 +56,7 @@ StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
 Line StoredLine::expand(int width) const {
     Line line(width);
     line.wrapped = continues;
+    line.prompt = promptStart;
     // A row that wrapped short of the width left a blank before a wide character.
     line.padded = continues && textCells < width;
     size_t run = 0;
@@ -74,9 +76,11 @@ Line StoredLine::expand(int width) const {
             column = width;
             return;
         }
-        line[column] = {ch, pen.fg, pen.bg, uint16_t(pen.attrs | (cells == 2 ? Wide : 0))};
+        line[column] = {ch, pen.fg, pen.bg, uint16_t(pen.attrs | (cells == 2 ? Wide : 0)),
+                        pen.decoration};
         if (cells == 2)
-            line[column + 1] = {U' ', pen.fg, pen.bg, uint16_t(pen.attrs | WideTail)};
+            line[column + 1] = {U' ', pen.fg, pen.bg, uint16_t(pen.attrs | WideTail),
+                                pen.decoration};
         column += cells;
     });
     return line;

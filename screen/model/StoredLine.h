@@ -21,6 +21,7 @@ public:
     Line expand(int width) const;
     const std::string& text() const { return utf8; }
     bool wrapped() const { return continues; }
+    bool prompt() const { return promptStart; }
     // How many cells its text takes (Line::textWidth when it was stored).
     int width() const { return textCells; }
 
@@ -34,4 +35,5 @@ private:
     std::vector<Run> runs;
     int textCells = 0;
     bool continues = false;
+    bool promptStart = false;
 };

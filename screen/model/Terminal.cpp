@@ -21,7 +21,8 @@ constexpr char32_t decGraphics[32] = {
 } // namespace
 
 Terminal::Terminal(const TerminalSettings& settings, TerminalHost* host)
-    : settings(settings), host(host), colors(settings.foreground, settings.background) {
+    : settings(settings), host(host),
+      colors(settings.foreground, settings.background, settings.colors, settings.cursorColor) {
     this->settings.tabSize = std::max(1, settings.tabSize);
     resize(1, 1);
 }
@@ -74,6 +75,14 @@ int Terminal::historySize() const {
 
 Line Terminal::historyLine(int index) const {
     return history.at(index).expand(width);
+}
+
+int Terminal::findPrompt(int from, int direction) const {
+    const int stored = historySize();
+    for (int at = from + direction; at >= 0 && at < stored + height; at += direction)
+        if (at < stored ? history.at(at).prompt() : line(at - stored).prompt)
+            return at;
+    return -1;
 }
 
 std::string Terminal::rowText(int row) const {
@@ -449,6 +458,9 @@ void Terminal::saveCursor() {
 void Terminal::restoreCursor() {
     const SavedCursor& saved = mode.alternateScreen ? savedAlt : savedMain;
     pen = saved.pen;
+    // The link open now stays open; the underline colour comes back.
+    underlineColor = deco.at(saved.pen.decoration).underline;
+    updateDecoration();
     mode.origin = saved.origin;
     graphics[0] = saved.graphics[0];
     graphics[1] = saved.graphics[1];
@@ -478,7 +490,7 @@ void Terminal::alignmentTest() {
     bottom = height - 1;
     mode.origin = false;
     for (Line& row : lines->unrolled())
-        row.fill({U'E', Color(), Color(), 0});
+        row.fill({U'E', Color(), Color(), 0, 0});
     moveTo(0, 0);
     markAllDirty();
 }
@@ -493,6 +505,8 @@ void Terminal::softReset() {
     top = 0;
     bottom = height - 1;
     pen = Pen();
+    underlineColor = Color();
+    updateDecoration();
     graphics[0] = graphics[1] = false;
     shift = 0;
     savedMain = savedAlt = SavedCursor();
@@ -502,9 +516,14 @@ void Terminal::softReset() {
 void Terminal::fullReset() {
     switchScreen(false, false);
     mode = TerminalModes();
+    link = 0;
     mainKeys.reset();
     altKeys.reset();
     softReset();
+    colors.resetEntries();
+    for (const int which : {10, 11, 12})
+        colors.resetDynamic(which);
+    titles.clear();
     for (size_t x = 0; x < tabStops.size(); ++x)
         tabStops[x] = x % size_t(settings.tabSize) == 0;
     for (Line& row : mainLines.unrolled())

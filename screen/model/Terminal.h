@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screen/model/Decorations.h"
 #include "screen/model/KeyboardFlagStack.h"
 #include "screen/model/Line.h"
 #include "screen/model/Palette.h"
@@ -65,6 +66,7 @@ public:
     const Cell& cell(int column, int row) const { return line(row)[column]; }
     const TerminalModes& modes() const { return mode; }
     const Palette& palette() const { return colors; }
+    const Decorations& decorations() const { return deco; }
     const Pen& currentPen() const { return pen; }
     const std::string& title() const { return windowTitle; }
     int scrollTop() const { return top; }
@@ -73,6 +75,10 @@ public:
     // The scrollback, oldest line first (empty while the alternate screen is shown).
     int historySize() const;
     Line historyLine(int index) const;
+    // The nearest line after (direction 1) or before (-1) `from` where a
+    // prompt starts, counting the scrollback's lines first and the screen's
+    // rows after them; -1 when there is none.
+    int findPrompt(int from, int direction) const;
     // The same line as it is kept, without making cells of it.
     const StoredLine& storedHistoryLine(int index) const { return history.at(index); }
     // The number of the live screen's top row among all lines since the
@@ -159,6 +165,19 @@ private:
     KeyboardFlagStack& keyboardStack() { return mode.alternateScreen ? altKeys : mainKeys; }
     void windowOp(const VtSequence& s);
     void colorQuery(int which, unsigned index, bool bel);
+    bool colorSpec(std::string_view spec, uint32_t& rgb);
+    void paletteEntries(std::string_view rest, bool bel);
+    void dynamicColors(int first, std::string_view rest, bool bel);
+    void resetColors(int command, std::string_view rest);
+    void hyperlink(std::string_view rest);
+    void promptMark(std::string_view rest);
+    void notification(int command, std::string_view rest);
+    void titleStack(const VtSequence& s);
+    void capabilityQuery(std::string_view request);
+    void setCursorStyle(int style);
+    std::string cursorStyleReport() const;
+    // The pen's decoration after its underline colour or link changed.
+    void updateDecoration();
     void setTitle(std::string_view text, bool cut);
     void clipboard(std::string_view text);
     void requestStatusString(std::string_view request);
@@ -201,6 +220,10 @@ private:
     KeyboardFlagStack mainKeys;
     KeyboardFlagStack altKeys;
     std::string windowTitle;
+    std::vector<std::string> titles; // CSI 22 t pushes, CSI 23 t pops
+    Decorations deco;
+    Color underlineColor; // SGR 58, part of the pen's decoration
+    uint32_t link = 0;    // the open hyperlink, OSC 8
     char32_t lastPrinted = 0;
     // The cell it went to: a combining mark joins it there when the cursor
     // could not move on (the last column without autowrap).

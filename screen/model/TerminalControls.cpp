@@ -324,9 +324,11 @@ void Terminal::csiPrivate(const VtSequence& s) {
         }
     }
     if (s.marker == '=' && s.final == 'c')
-        return; // DA3: not answered
-    if (s.marker == 0 && inter == " " && s.final == 'q')
-        return; // DECSCUSR — the cursor is the configured character
+        return;                                            // DA3: not answered
+    if (s.marker == 0 && inter == " " && s.final == 'q') { // DECSCUSR — set cursor style
+        setCursorStyle(s.param(0));
+        return;
+    }
     if (s.marker == 0 && inter == "!" && s.final == 'p') { // DECSTR — soft terminal reset
         softReset();
         return;
@@ -367,7 +369,9 @@ void Terminal::setPrivateMode(int number, bool on) {
         if (!on)
             wrapPending = false;
         break;
-    case 12: // cursor blinking: the cursor never blinks
+    case 12: // the cursor blinks
+        mode.cursorBlink = on;
+        markDirty(cy);
         break;
     case 25: // DECTCEM — text cursor enable
         mode.cursorVisible = on;
@@ -437,7 +441,7 @@ int Terminal::privateModeState(int number) const {
     case 7:
         return state(mode.autoWrap);
     case 12:
-        return 2;
+        return state(mode.cursorBlink);
     case 25:
         return state(mode.cursorVisible);
     case 47:
@@ -484,4 +488,53 @@ void Terminal::deviceStatus(const VtSequence& s) {
 void Terminal::windowOp(const VtSequence& s) {
     if (s.param(0) == 18)
         reply("\x1b[8;" + number(height) + ";" + number(width) + "t");
+    else if (s.param(0) == 22 || s.param(0) == 23)
+        titleStack(s);
+}
+
+// CSI 22 ; 0|1|2 t saves the title, CSI 23 ; 0|1|2 t brings it back. The
+// window has one title for both names, so 1 (the icon name alone) is not
+// kept apart. The stack is bounded as xterm's is: past it the oldest go.
+void Terminal::titleStack(const VtSequence& s) {
+    constexpr size_t maxTitles = 10;
+    if (s.param(1) > 2)
+        return;
+    if (s.param(0) == 22) {
+        if (titles.size() == maxTitles)
+            titles.erase(titles.begin());
+        titles.push_back(windowTitle);
+        return;
+    }
+    if (titles.empty())
+        return;
+    const std::string title = std::move(titles.back());
+    titles.pop_back();
+    if (title == windowTitle)
+        return;
+    windowTitle = title;
+    if (host)
+        host->titleChanged(windowTitle);
+}
+
+// 0 (or none) the configured cursor; 1 2 block, 3 4 underline, 5 6 bar,
+// blinking when odd.
+void Terminal::setCursorStyle(int style) {
+    using Shape = TerminalModes::CursorShape;
+    static constexpr Shape shapes[] = {Shape::Default,   Shape::Block,     Shape::Block,
+                                       Shape::Underline, Shape::Underline, Shape::Bar,
+                                       Shape::Bar};
+    if (style > 6)
+        return;
+    mode.cursorShape = shapes[style];
+    mode.cursorBlink = style % 2 == 1;
+    markDirty(cy);
+}
+
+// The configured cursor character looks like an underline.
+std::string Terminal::cursorStyleReport() const {
+    using Shape = TerminalModes::CursorShape;
+    const int steady = mode.cursorShape == Shape::Block ? 2
+                       : mode.cursorShape == Shape::Bar ? 6
+                                                        : 4;
+    return number(mode.cursorBlink ? steady - 1 : steady) + " q";
 }

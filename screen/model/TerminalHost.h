@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,4 +19,17 @@ public:
     virtual void bell() {}
     // Text the child wants on the clipboard; asked only when that is allowed.
     virtual void clipboardWrite(const std::string& text) { (void)text; }
+    // The colour a name stands for ("black", "SlateBlue"), as 0xRRGGBB;
+    // false when the name is none the program around knows.
+    virtual bool colorNamed(const std::string& name, uint32_t& rgb) {
+        (void)name;
+        (void)rgb;
+        return false;
+    }
+    // A desktop notification the child asked for (OSC 9, OSC 777), cut and
+    // without controls.
+    virtual void notify(const std::string& title, const std::string& body) {
+        (void)title;
+        (void)body;
+    }
 };

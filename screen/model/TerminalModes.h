@@ -3,6 +3,8 @@
 // The modes a program sets, read by the keyboard, the mouse, paste and the view.
 struct TerminalModes {
     enum class Mouse { Off, Clicks, Drags, Motion }; // 1000, 1002, 1003
+    // DECSCUSR; Default is the configured cursor character.
+    enum class CursorShape { Default, Block, Underline, Bar };
 
     bool cursorKeysApplication = false; // DECCKM
     bool keypadApplication = false;     // DECKPAM / DECKPNM
@@ -19,4 +21,6 @@ struct TerminalModes {
     int modifyOtherKeys = 0;            // XTMODKEYS 4: 0, 1 or 2
     int keyboardFlags = 0;              // CSI = u / > u / < u: the screen shown's enhancement flags
     Mouse mouse = Mouse::Off;
+    CursorShape cursorShape = CursorShape::Default;
+    bool cursorBlink = false; // DECSET 12, and the odd DECSCUSR shapes
 };

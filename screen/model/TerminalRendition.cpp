@@ -35,8 +35,14 @@ int Terminal::extendedColor(const VtSequence& s, int i, Color& out) {
     return 1;
 }
 
+void Terminal::updateDecoration() {
+    pen.decoration = deco.intern(underlineColor, link);
+}
+
 void Terminal::selectGraphicRendition(const VtSequence& s) {
+    const Color underlineBefore = underlineColor;
     const int count = std::max(1, s.count);
+    constexpr auto noUnderline = uint16_t(~(anyUnderline | underlineStyleMask));
     for (int i = 0; i < count; ++i) {
         const int p = s.param(i);
         // Sub-parameters of one attribute are taken with it.
@@ -47,6 +53,7 @@ void Terminal::selectGraphicRendition(const VtSequence& s) {
         switch (p) {
         case 0:
             pen = Pen();
+            underlineColor = Color();
             break;
         case 1:
             pen.attrs |= Bold;
@@ -57,22 +64,24 @@ void Terminal::selectGraphicRendition(const VtSequence& s) {
         case 3:
             pen.attrs |= Italic;
             break;
-        case 4: // with a sub-parameter: 0 none, 2 double, others single
+        case 4: // with a sub-parameter: 0 none, 1 single, 2 double, 3 curly, 4 dotted, 5 dashed
             if (i + 1 < s.count && s.subParam[i + 1]) {
+                static constexpr uint16_t styles[] = {0,
+                                                      Underline,
+                                                      DoubleUnderline,
+                                                      Underline | CurlyUnderline,
+                                                      Underline | DottedUnderline,
+                                                      Underline | DashedUnderline};
                 const int style = s.param(i + 1);
-                pen.attrs &= uint16_t(~(Underline | DoubleUnderline));
-                if (style == 2)
-                    pen.attrs |= DoubleUnderline;
-                else if (style != 0)
-                    pen.attrs |= Underline;
+                pen.attrs &= noUnderline;
+                pen.attrs |= style < 6 ? styles[style] : uint16_t(Underline);
                 skipSubs();
             } else {
-                pen.attrs |= Underline;
+                pen.attrs = uint16_t((pen.attrs & noUnderline) | Underline);
             }
             break;
-        case 5: // kept for the settings reported back, never drawn blinking
+        case 5:
             pen.attrs |= Blink;
-            trace("Unsupported control sequence: ESC [ " + describe(s) + " m");
             break;
         case 7:
             pen.attrs |= Inverse;
@@ -84,7 +93,7 @@ void Terminal::selectGraphicRendition(const VtSequence& s) {
             pen.attrs |= Strike;
             break;
         case 21:
-            pen.attrs |= DoubleUnderline;
+            pen.attrs = uint16_t((pen.attrs & noUnderline) | DoubleUnderline);
             break;
         case 22:
             pen.attrs &= uint16_t(~(Bold | Faint));
@@ -93,7 +102,7 @@ void Terminal::selectGraphicRendition(const VtSequence& s) {
             pen.attrs &= uint16_t(~Italic);
             break;
         case 24:
-            pen.attrs &= uint16_t(~(Underline | DoubleUnderline));
+            pen.attrs &= noUnderline;
             break;
         case 25:
             pen.attrs &= uint16_t(~Blink);
@@ -119,12 +128,17 @@ void Terminal::selectGraphicRendition(const VtSequence& s) {
         case 49:
             pen.bg = Color();
             break;
-        case 58: { // underline colour: accepted, drawn in the text colour
-            Color ignored;
-            i += extendedColor(s, i, ignored);
+        case 53:
+            pen.attrs |= Overline;
             break;
-        }
+        case 55:
+            pen.attrs &= uint16_t(~Overline);
+            break;
+        case 58: // the underline colour
+            i += extendedColor(s, i, underlineColor);
+            break;
         case 59:
+            underlineColor = Color();
             break;
         default:
             if (p >= 30 && p <= 37)
@@ -141,6 +155,8 @@ void Terminal::selectGraphicRendition(const VtSequence& s) {
             break;
         }
     }
+    if (underlineColor != underlineBefore || (pen.decoration == 0 && link != 0))
+        updateDecoration();
 }
 
 namespace {
@@ -148,7 +164,9 @@ namespace {
 void appendColor(std::string& out, Color color, int base) {
     switch (color.kind()) {
     case Color::Indexed:
-        if (color.index() < 8)
+        if (base == 50) // the underline colour has no short forms
+            out += ";58;5;" + std::to_string(color.index());
+        else if (color.index() < 8)
             out += ";" + std::to_string(base + int(color.index()));
         else if (color.index() < 16)
             out += ";" + std::to_string(base + 60 + int(color.index()) - 8);
@@ -174,12 +192,21 @@ std::string Terminal::sgrReport() const {
         uint16_t attr;
         const char* code;
     } flags[] = {{Bold, ";1"},      {Faint, ";2"},  {Italic, ";3"},
-                 {Underline, ";4"}, {Blink, ";5"},  {Inverse, ";7"},
-                 {Invisible, ";8"}, {Strike, ";9"}, {DoubleUnderline, ";21"}};
-    for (const auto& flag : flags)
-        if (pen.attrs & flag.attr)
+                 {0, nullptr},      {Blink, ";5"},  {Inverse, ";7"},
+                 {Invisible, ";8"}, {Strike, ";9"}, {Overline, ";53"}};
+    static constexpr const char* underlines[] = {";4", ";4:3", ";4:4", ";4:5"};
+    for (const auto& flag : flags) {
+        if (!flag.code) { // the underline, where 4 comes
+            if (pen.attrs & DoubleUnderline)
+                out += ";21";
+            else if (pen.attrs & Underline)
+                out += underlines[(pen.attrs & underlineStyleMask) >> 9];
+        } else if (pen.attrs & flag.attr) {
             out += flag.code;
+        }
+    }
     appendColor(out, pen.fg, 30);
     appendColor(out, pen.bg, 40);
+    appendColor(out, deco.at(pen.decoration).underline, 50);
     return out;
 }

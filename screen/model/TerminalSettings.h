@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screen/model/Palette.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,6 +17,10 @@ struct TerminalSettings {
     bool allowClipboardWrite = false;
     uint32_t foreground = 0x808080;
     uint32_t background = 0x000000;
+    Palette::Sixteen colors = Palette::standard;
+    uint32_t cursorColor = Palette::noCursorColor;
+    // The terminfo name reported for XTGETTCAP's TN.
+    std::string termName = "velmora";
     // What the version query is answered with: the terminal's name and version.
     std::string version = "velmora";
 };

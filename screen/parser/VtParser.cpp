@@ -308,6 +308,9 @@ void VtParser::clearSequence() {
     nextIsSub = false;
     lastWasSeparator = false;
     string.clear();
+    // A long clipboard string leaves no megabyte behind.
+    if (string.capacity() > 4 * maxStringBytes)
+        string.shrink_to_fit();
     stringCut = false;
 }
 
@@ -379,7 +382,9 @@ void VtParser::dispatchCsi(unsigned char final) {
 }
 
 void VtParser::stringByte(unsigned char byte) {
-    if (string.size() < maxStringBytes)
+    const bool clipboard =
+        state == State::OscString && string.size() >= 3 && string.compare(0, 3, "52;") == 0;
+    if (string.size() < (clipboard ? maxClipboardBytes : maxStringBytes))
         string += char(byte);
     else
         stringCut = true;
@@ -392,5 +397,8 @@ void VtParser::endString(bool bel) {
         sink.dcs(sequence, string);
     }
     string.clear();
+    // A long clipboard string leaves no megabyte behind.
+    if (string.capacity() > 4 * maxStringBytes)
+        string.shrink_to_fit();
     stringCut = false;
 }

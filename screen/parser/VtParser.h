@@ -18,6 +18,8 @@ class VtParser {
 public:
     // OSC and DCS strings are kept up to this many bytes.
     static constexpr size_t maxStringBytes = 4096;
+    // OSC 52 carries a clipboard's text: it may be longer.
+    static constexpr size_t maxClipboardBytes = 1024 * 1024;
 
     explicit VtParser(VtSink& sink) : sink(sink) {}
 

@@ -1,5 +1,6 @@
 #include "screen/view/RowPainter.h"
 
+#include "screen/model/Decorations.h"
 #include "screen/model/Line.h"
 #include "screen/model/Palette.h"
 
@@ -7,6 +8,8 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QTextLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -18,7 +21,7 @@ QString toQString(char32_t ch) {
     return QString::fromUcs4(&ch, 1);
 }
 
-constexpr uint16_t lineAttrs = Underline | DoubleUnderline | Strike;
+constexpr uint16_t lineAttrs = anyUnderline | underlineStyleMask | Strike | Overline;
 
 } // namespace
 
@@ -224,6 +227,73 @@ void RowPainter::drawText(QPainter& painter, const Face& face, const QString& te
     painter.restore();
 }
 
+// Underlines, overlines and strike-outs, in runs of one kind and colour.
+void RowPainter::drawLines(QPainter& painter, const Line& line, int y) {
+    const int width = line.width();
+    const int w = cell.width();
+    for (int x = 0; x < width;) {
+        const uint16_t kind = rowLines[size_t(x)];
+        const Colors colors = rowColors[size_t(x)];
+        int end = x + 1;
+        while (end < width && rowLines[size_t(end)] == kind &&
+               rowColors[size_t(end)].fg == colors.fg && rowColors[size_t(end)].line == colors.line)
+            ++end;
+        const int left = x * w;
+        const int span = (end - x) * w;
+        if (kind & anyUnderline)
+            drawUnderline(painter, kind, left, span, y, colors.line);
+        if (kind & Overline)
+            painter.fillRect(left, y, span, lineWidth, QColor::fromRgb(colors.fg));
+        if (kind & Strike)
+            painter.fillRect(left, y + strikeY, span, lineWidth, QColor::fromRgb(colors.fg));
+        x = end;
+    }
+}
+
+// The styles keep to the cell grid (a wave or a dash pattern per cell), so
+// runs drawn apart join up.
+void RowPainter::drawUnderline(QPainter& painter, uint16_t kind, int left, int span, int y,
+                               QRgb rgb) {
+    const QColor color = QColor::fromRgb(rgb);
+    const int w = cell.width();
+    const int top = y + underlineY;
+    if (kind & DoubleUnderline) {
+        painter.fillRect(left, top, span, lineWidth, color);
+        painter.fillRect(left, y + std::max(0, underlineY - 2 * lineWidth), span, lineWidth, color);
+        return;
+    }
+    switch (kind & underlineStyleMask) {
+    case CurlyUnderline: {
+        // One wave a cell, as high as there is room for below the text.
+        const int amplitude = std::max(1, std::min(2 * lineWidth, cell.height() / 8));
+        const int middle = y + std::min(underlineY, cell.height() - amplitude - lineWidth);
+        QPolygon wave;
+        for (int px = left; px <= left + span; ++px) {
+            const double phase = double((px - left) % w) / w;
+            const double s = phase < 0.5 ? 1 - 4 * phase : 4 * phase - 3; // a triangle wave
+            wave << QPoint(px, middle + int(std::lround(s * amplitude)));
+        }
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(color, lineWidth));
+        painter.drawPolyline(wave);
+        painter.restore();
+        break;
+    }
+    case DottedUnderline:
+        for (int px = left; px < left + span; px += 2 * lineWidth)
+            painter.fillRect(px, top, lineWidth, lineWidth, color);
+        break;
+    case DashedUnderline:
+        for (int px = left; px < left + span; px += w)
+            painter.fillRect(px, top, std::max(1, (2 * w) / 3), lineWidth, color);
+        break;
+    default:
+        painter.fillRect(left, top, span, lineWidth, color);
+        break;
+    }
+}
+
 void RowPainter::paint(QPainter& painter, const Line& line, int y, const Palette& palette,
                        int selectFrom, int selectTo, const std::vector<Marked>& marked) {
     const int width = line.width();
@@ -231,9 +301,14 @@ void RowPainter::paint(QPainter& painter, const Line& line, int y, const Palette
     const int h = cell.height();
 
     rowColors.resize(size_t(width));
+    rowLines.resize(size_t(width));
     for (int x = 0; x < width; ++x) {
         const Cell& c = line[x];
-        QRgb fg = palette.resolve(c.fg, true);
+        Color fgColor = c.fg;
+        if (boldIsBright && (c.attrs & Bold) && fgColor.kind() == Color::Indexed &&
+            fgColor.index() < 8)
+            fgColor = Color::indexed(fgColor.index() + 8);
+        QRgb fg = palette.resolve(fgColor, true);
         QRgb bg = palette.resolve(c.bg, false);
         bool inverse = (c.attrs & Inverse) != 0;
         for (const Marked& m : marked)
@@ -248,10 +323,27 @@ void RowPainter::paint(QPainter& painter, const Line& line, int y, const Palette
             fg = blend(fg, bg);
         if (inverse)
             std::swap(fg, bg);
-        if (c.attrs & Invisible)
+        if (c.attrs & Blink)
+            blinkSeen = true;
+        // Hidden text hides its lines too, whatever their colour.
+        const bool hidden = (c.attrs & Invisible) || ((c.attrs & Blink) && blinkOff);
+        if (hidden)
             fg = bg;
-        rowColors[size_t(x)] = {fg, bg};
+        uint16_t lines = c.attrs & lineAttrs;
+        QRgb under = fg;
+        if (c.decoration != 0 && decorations) {
+            const Decorations::Entry& extra = decorations->at(c.decoration);
+            if (extra.underline != Color() && !hidden)
+                under = palette.resolve(extra.underline, true);
+            if (extra.link != 0 && extra.link == hoverLink && !(lines & anyUnderline))
+                lines |= Underline;
+        }
+        if (x >= hoverFrom && x < hoverTo && !(lines & anyUnderline))
+            lines |= Underline;
+        rowColors[size_t(x)] = {fg, bg, under};
+        rowLines[size_t(x)] = lines;
     }
+    hoverFrom = hoverTo = 0;
 
     // Backgrounds, in runs of one colour.
     for (int x = 0; x < width;) {
@@ -263,28 +355,7 @@ void RowPainter::paint(QPainter& painter, const Line& line, int y, const Palette
         x = end;
     }
 
-    // Underlines and strike-outs, in runs of one colour and kind.
-    for (int x = 0; x < width;) {
-        const uint16_t kind = line[x].attrs & lineAttrs;
-        const QRgb fg = rowColors[size_t(x)].fg;
-        int end = x + 1;
-        while (end < width && (line[end].attrs & lineAttrs) == kind &&
-               rowColors[size_t(end)].fg == fg)
-            ++end;
-        if (kind != 0) {
-            const QColor color = QColor::fromRgb(fg);
-            const int left = x * w;
-            const int span = (end - x) * w;
-            if (kind & (Underline | DoubleUnderline))
-                painter.fillRect(left, y + underlineY, span, lineWidth, color);
-            if (kind & DoubleUnderline)
-                painter.fillRect(left, y + std::max(0, underlineY - 2 * lineWidth), span, lineWidth,
-                                 color);
-            if (kind & Strike)
-                painter.fillRect(left, y + strikeY, span, lineWidth, color);
-        }
-        x = end;
-    }
+    drawLines(painter, line, y);
 
     // Characters: glyphs gathered by font and colour; characters with marks
     // and those without a single glyph are drawn as text, clipped.

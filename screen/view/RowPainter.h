@@ -9,8 +9,10 @@
 
 #include <array>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+class Decorations;
 class Line;
 class Palette;
 class QPainter;
@@ -40,6 +42,26 @@ public:
     // Columns [selectFrom, selectTo) are drawn as selected (reversed).
     void paint(QPainter& painter, const Line& line, int y, const Palette& palette,
                int selectFrom = 0, int selectTo = 0, const std::vector<Marked>& marked = {});
+
+    // Where underline colours and links are looked up; none: no decorations.
+    void setDecorations(const Decorations* table) { decorations = table; }
+    // Bold text in colours 0-7 takes colours 8-15.
+    void setBoldIsBright(bool on) { boldIsBright = on; }
+    // Blinking text is hidden while off.
+    void setBlinkOff(bool off) { blinkOff = off; }
+    // Cells of this link, and columns [from, to) of the next row painted,
+    // are underlined: what the mouse points at.
+    void setHover(uint32_t link, int from, int to) {
+        hoverLink = link;
+        hoverFrom = from;
+        hoverTo = to;
+    }
+    // Whether a row painted since the last call held blinking text.
+    bool takeBlinkSeen() { return std::exchange(blinkSeen, false); }
+    // The colours a cell is painted with: text and background, after
+    // reverse video, dim, bold as bright, and hidden or blinking text.
+    QRgb cellForeground(int column) const { return rowColors[size_t(column)].fg; }
+    QRgb cellBackground(int column) const { return rowColors[size_t(column)].bg; }
 
 private:
     enum Style { Regular, BoldStyle, ItalicStyle, BoldItalic, styleCount };
@@ -72,6 +94,7 @@ private:
     struct Colors {
         QRgb fg;
         QRgb bg;
+        QRgb line; // underlines
     };
     // A character of the row met for the first time, to look up.
     struct Unmet {
@@ -93,6 +116,8 @@ private:
     void setPen(QPainter& painter, QRgb color);
     void drawText(QPainter& painter, const Face& face, const QString& text, QRect cells,
                   QRgb color);
+    void drawLines(QPainter& painter, const Line& line, int y);
+    void drawUnderline(QPainter& painter, uint16_t kind, int left, int span, int y, QRgb color);
 
     QSize cell;
     int ascent = 0;
@@ -109,4 +134,12 @@ private:
     // Pens by colour, so a change of colour costs no allocation.
     std::unordered_map<QRgb, QPen> pens;
     Glyph none;
+    const Decorations* decorations = nullptr;
+    bool boldIsBright = false;
+    bool blinkOff = false;
+    bool blinkSeen = false;
+    uint32_t hoverLink = 0;
+    int hoverFrom = 0;
+    int hoverTo = 0;
+    std::vector<uint16_t> rowLines;
 };

@@ -3,8 +3,11 @@
 #include "app/utils.h"
 #include "options/Options.h"
 #include "platform/DiskFont.h"
+#include "screen/view/LinkFinder.h"
 #include "screen/view/RowPainter.h"
 
+#include <QApplication>
+#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -21,6 +24,27 @@ uint32_t optionRgb(const char* name) {
     return QColor(QString::fromStdString(opts::getVarAs<std::string>(name))).rgb() & 0xffffff;
 }
 
+// The palette option: up to sixteen colours separated by commas; an empty
+// entry keeps the default, one that is no colour is reported and does too.
+Palette::Sixteen paletteFromOption() {
+    Palette::Sixteen colors = Palette::standard;
+    const QStringList entries =
+        QString::fromStdString(opts::getVarAs<std::string>("palette")).split(',');
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString entry = entries[i].trimmed();
+        if (entry.isEmpty())
+            continue;
+        const QColor color(entry);
+        if (i >= 16 || !color.isValid()) {
+            writeLogLine(levelLabel("WARN") + "Option palette: entry " + std::to_string(i) +
+                         " (\"" + entry.toStdString() + "\") is no colour, or one too many");
+            continue;
+        }
+        colors[size_t(i)] = color.rgb() & 0xffffff;
+    }
+    return colors;
+}
+
 TerminalSettings settingsFromOptions() {
     TerminalSettings settings;
     settings.tabSize = opts::getVarAs<int>("tab-size");
@@ -30,6 +54,8 @@ TerminalSettings settingsFromOptions() {
     settings.allowClipboardWrite = opts::getVarAs<bool>("allow-clipboard-write");
     settings.foreground = optionRgb("foreground");
     settings.background = optionRgb("background");
+    settings.colors = paletteFromOption();
+    settings.termName = opts::getVarAs<std::string>("term");
     settings.version = std::string("velmora ") + VELMORA_VERSION;
     return settings;
 }
@@ -54,7 +80,6 @@ TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
     cursorChar = cursorOption.empty() ? QChar() : QChar(uchar(cursorOption[0]));
     suggestionColor =
         QColor(QString::fromStdString(opts::getVarAs<std::string>("suggestion-color")));
-    marginColor = QColor(QString::fromStdString(opts::getVarAs<std::string>("background")));
 
     logging = opts::getVarAs<bool>("log");
     if (logging)
@@ -68,12 +93,18 @@ TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
     ascent = metrics.ascent();
     rowPainter = std::make_unique<RowPainter>(font, cell, ascent);
     model = std::make_unique<Terminal>(settingsFromOptions(), static_cast<TerminalHost*>(this));
+    rowPainter->setDecorations(&model->decorations());
+    rowPainter->setBoldIsBright(opts::getVarAs<bool>("bold-is-bright"));
+    visualBell = opts::getVarAs<bool>("visual-bell");
+    notifications = opts::getVarAs<bool>("notifications");
 
     frameTimer.setSingleShot(true);
     connect(&frameTimer, &QTimer::timeout, this, &TextArea::frame);
     stepTimer.setSingleShot(true);
     stepTimer.setInterval(0);
     connect(&stepTimer, &QTimer::timeout, this, &TextArea::showStep);
+    blinkTimer.setInterval(blinkMs);
+    connect(&blinkTimer, &QTimer::timeout, this, &TextArea::blinkStep);
 }
 
 TextArea::~TextArea() = default;
@@ -126,6 +157,11 @@ bool TextArea::showStep() {
     const qsizetype size = std::min<qsizetype>(backlog.size() - backlogFrom, stepBytes);
     backlogFrom +=
         qsizetype(model->feed(backlog.constData() + backlogFrom, size_t(size), stepCells));
+    // A cursor that moves is shown at once, as a typist expects.
+    if (blinkHidden && model->modes().cursorBlink) {
+        blinkHidden = false;
+        blinkTimer.start();
+    }
     for (const int row : selectedRows) {
         if (row < model->rows() && model->rowDamaged(row)) {
             selection.clear();
@@ -161,6 +197,103 @@ void TextArea::titleChanged(const std::string& title) {
 
 void TextArea::clipboardWrite(const std::string& text) {
     emit clipboardWriteRequested(QString::fromStdString(text));
+}
+
+// A flash of the whole view, and a request for attention when the window is
+// not the active one: at most one per flash time however many bells come.
+void TextArea::bell() {
+    if (!visualBell || (flashClock.isValid() && flashClock.elapsed() < 2 * flashMs))
+        return;
+    if (!window()->isActiveWindow())
+        QApplication::alert(window());
+    flashing = true;
+    flashClock.start();
+    update();
+    QTimer::singleShot(flashMs, this, [this] {
+        flashing = false;
+        update();
+    });
+}
+
+// Only while the window is not active: the user is looking elsewhere.
+void TextArea::notify(const std::string& title, const std::string& body) {
+    if (notifications && !window()->isActiveWindow())
+        emit notificationRequested(QString::fromStdString(title), QString::fromStdString(body));
+}
+
+// The names Qt knows: those of SVG, which take in X11's common ones.
+bool TextArea::colorNamed(const std::string& name, uint32_t& rgb) {
+    const QColor color = QColor::fromString(QString::fromStdString(name).remove(' '));
+    if (!color.isValid())
+        return false;
+    rgb = color.rgb() & 0xffffff;
+    return true;
+}
+
+bool TextArea::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        setActive(event->type() == QEvent::WindowActivate);
+    return QFrame::event(event);
+}
+
+void TextArea::setActive(bool on) {
+    active = on;
+    if (!active && blinkHidden) {
+        blinkHidden = false;
+        update();
+    }
+    updateBlinking();
+}
+
+// The timer runs only while something blinks and the window is active.
+void TextArea::updateBlinking() {
+    const bool wanted = active && (textBlinks || model->modes().cursorBlink);
+    if (wanted && !blinkTimer.isActive())
+        blinkTimer.start();
+    else if (!wanted && blinkTimer.isActive())
+        blinkTimer.stop();
+}
+
+// Only the cursor's row is repainted when only the cursor blinks.
+void TextArea::blinkStep() {
+    blinkHidden = !blinkHidden && active;
+    const int row = model->cursor().y + viewBack;
+    const QRect contents = contentsRect();
+    if (textBlinks || row >= model->rows())
+        update();
+    else
+        update(contents.left(), contents.top() + row * cell.height(), contents.width(),
+               cell.height());
+    updateBlinking();
+}
+
+void TextArea::scrollToPrompt(int direction) {
+    const int stored = model->historySize();
+    const int found = model->findPrompt(stored - viewBack, direction < 0 ? -1 : 1);
+    if (found < 0)
+        return;
+    viewBack = std::max(0, stored - found);
+    repaintAll();
+}
+
+QStringList TextArea::linksShown() const {
+    QStringList links;
+    Line storage;
+    for (int row = 0; row < model->rows(); ++row)
+        for (const LinkFinder::Link& link :
+             LinkFinder::all(viewLine(row, storage), model->decorations()))
+            if (!links.contains(link.url))
+                links.append(link.url);
+    return links;
+}
+
+bool TextArea::openLink(const QString& url) {
+    if (!LinkFinder::opensSafely(url)) {
+        writeLogLine(levelLabel("WARN") + "Link not opened: its scheme is not one of http, https, "
+                                          "ftp, file, mailto");
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
 }
 
 // The lines of one feed go to the log in one write: a child's output can
@@ -341,6 +474,8 @@ void TextArea::paintEvent(QPaintEvent* event) {
     const Palette& palette = model->palette();
     const Terminal::Cursor cursor = model->cursor();
     const int cursorRow = cursor.y + viewBack;
+    const bool everyRow = firstRow == 0 && lastRow == rows - 1;
+    rowPainter->setBlinkOff(blinkHidden);
     Line storage;
     const std::vector<TextSearch::Match> matches =
         finder ? finder->within(*model, firstRow - viewBack, lastRow - viewBack)
@@ -360,8 +495,10 @@ void TextArea::paintEvent(QPaintEvent* event) {
                                   m.end.row == line ? m.end.column : model->columns(),
                                   matchForeground,
                                   m == currentOne ? currentMatchBackground : matchBackground});
-        rowPainter->paint(painter, viewLine(row, storage), y, palette, selectFrom, selectTo,
-                          marked);
+        rowPainter->setHover(hoverLink, row == hoverRow ? hoverFrom : 0,
+                             row == hoverRow ? hoverTo : 0);
+        const Line& shown = viewLine(row, storage);
+        rowPainter->paint(painter, shown, y, palette, selectFrom, selectTo, marked);
         if (row != cursorRow)
             continue;
         const QPoint at(cursor.x * cell.width(), y);
@@ -371,14 +508,18 @@ void TextArea::paintEvent(QPaintEvent* event) {
             painter.setFont(font);
             painter.setPen(suggestionColor);
             painter.drawText(at + QPoint(0, ascent), QString(suggestedChar));
-        }
-        if (model->modes().cursorVisible && !cursorChar.isNull()) {
-            painter.setFont(font);
-            painter.setPen(QColor::fromRgb(palette.foreground()));
-            painter.drawText(at + QPoint(0, ascent), QString(cursorChar));
+        } else if (model->modes().cursorVisible && !(model->modes().cursorBlink && blinkHidden)) {
+            paintCursor(painter, at, shown, cursor.x);
         }
     }
+    // Whether blinking text is shown is known after a whole repaint.
+    const bool blinkSeen = rowPainter->takeBlinkSeen();
+    if (everyRow ? blinkSeen != textBlinks : blinkSeen && !textBlinks) {
+        textBlinks = blinkSeen;
+        updateBlinking();
+    }
     // The strips right of the last column and below the last row.
+    const QColor marginColor = QColor::fromRgb(palette.background());
     const int rowsBottom = rows * cell.height();
     const int columnsRight = model->columns() * cell.width();
     if (rowsBottom < contents.height())
@@ -386,4 +527,75 @@ void TextArea::paintEvent(QPaintEvent* event) {
                          marginColor);
     if (columnsRight < contents.width())
         painter.fillRect(columnsRight, 0, contents.width() - columnsRight, rowsBottom, marginColor);
+    if (flashing) { // the bell: every colour inverted for a moment
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.fillRect(QRect(QPoint(0, 0), contents.size()), Qt::white);
+    }
+}
+
+namespace {
+
+QRgb inverted(QRgb rgb) {
+    return qRgb(255 - qRed(rgb), 255 - qGreen(rgb), 255 - qBlue(rgb));
+}
+
+} // namespace
+
+// The shapes programs ask for (DECSCUSR), or the configured character. Each
+// stays visible whatever the cell is: on reverse video a cursor in the cell's
+// background colour would vanish, so it takes the cell's text colour, or the
+// inverse of the background when that is the same too.
+void TextArea::paintCursor(QPainter& painter, QPoint at, const Line& line, int column) {
+    const Cell& under = line[column];
+    const QRgb fg = rowPainter->cellForeground(column);
+    const QRgb bg = rowPainter->cellBackground(column);
+    const Palette& palette = model->palette();
+    QRgb color = palette.cursor() != Palette::noCursorColor ? palette.cursor() : fg;
+    if (color == bg)
+        color = fg != bg ? fg : inverted(bg);
+    const int wide = (under.attrs & Wide) && column + 1 < line.width() ? 2 : 1;
+    const QRect box(at, QSize(cell.width() * wide, cell.height()));
+    using Shape = TerminalModes::CursorShape;
+    Shape shape = model->modes().cursorShape;
+    // The character cursor over underlined text, or in the text colour on a
+    // background of that colour, would merge with it: it is a block there.
+    const QRgb charColor =
+        palette.cursor() != Palette::noCursorColor ? palette.cursor() : palette.foreground();
+    if (shape == Shape::Default && !cursorChar.isNull() &&
+        ((under.attrs & anyUnderline) || charColor == bg))
+        shape = Shape::Block;
+    switch (shape) {
+    case Shape::Default:
+        if (!cursorChar.isNull()) {
+            painter.setFont(font);
+            painter.setPen(QColor::fromRgb(charColor));
+            painter.drawText(at + QPoint(0, ascent), QString(cursorChar));
+        }
+        break;
+    case Shape::Block: {
+        painter.fillRect(box, QColor::fromRgb(color));
+        if (under.ch != U' ' && !(under.attrs & WideTail)) {
+            QString text = QString::fromUcs4(&under.ch, 1);
+            for (const char32_t mark : line.marksAt(column))
+                text += QString::fromUcs4(&mark, 1);
+            painter.save();
+            painter.setClipRect(box);
+            painter.setFont(font);
+            painter.setPen(QColor::fromRgb(bg));
+            painter.drawText(at + QPoint(0, ascent), text);
+            painter.restore();
+        }
+        break;
+    }
+    case Shape::Underline: {
+        const int thickness = std::max(2, cell.height() / 8);
+        painter.fillRect(box.left(), box.bottom() + 1 - thickness, box.width(), thickness,
+                         QColor::fromRgb(color));
+        break;
+    }
+    case Shape::Bar:
+        painter.fillRect(box.left(), box.top(), std::max(2, cell.width() / 8), box.height(),
+                         QColor::fromRgb(color));
+        break;
+    }
 }

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFrame>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -65,6 +66,14 @@ public:
     // Shows c in the cursor's cell; a null character removes the suggestion.
     void showSuggestedChar(QChar c);
 
+    // Moves the view so that the previous (-1) or next (1) line where a
+    // shell's prompt starts is the top row; nothing when there is none.
+    void scrollToPrompt(int direction);
+    // The links on the rows shown, top to bottom, each once.
+    QStringList linksShown() const;
+    // Opens a URL with the desktop's opener, if its scheme is one that may be
+    // opened; false otherwise.
+    static bool openLink(const QString& url);
     // Searching the scrollback and the screen (UTF-8 text, letters case
     // folded): every match on view is highlighted, the current one in its
     // own colour, and the view scrolls to it. search() starts at the bottom
@@ -95,6 +104,8 @@ signals:
     void mouseReport(const QByteArray& bytes);
     // The middle button: paste the primary selection.
     void pasteRequested(QClipboard::Mode mode);
+    // A notification the child asked for (OSC 9, OSC 777).
+    void notificationRequested(const QString& title, const QString& body);
     // The right button, where no program takes the mouse: at this place on the screen.
     void contextMenuRequested(const QPoint& global);
 
@@ -107,6 +118,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // Blinking stops while the window is not active (the window passes its
+    // activation on to its children).
+    bool event(QEvent* event) override;
+    // One step of blinking: shown, hidden.
+    void blinkStep();
+    bool blinkingPaused() const { return !active; }
+    void setActive(bool on);
 
 private:
     // TerminalHost
@@ -114,6 +133,9 @@ private:
     void titleChanged(const std::string& title) override;
     void diagnostic(std::string_view line) override;
     void clipboardWrite(const std::string& text) override;
+    void bell() override;
+    void notify(const std::string& title, const std::string& body) override;
+    bool colorNamed(const std::string& name, uint32_t& rgb) override;
 
     void feed(const QByteArray& bytes);
     // One step of the backlog; true when some of it is left for the next.
@@ -128,6 +150,9 @@ private:
     void reportMouse(MouseReport::Kind kind, int button, Qt::KeyboardModifiers modifiers,
                      QPointF at);
     QPoint cellAt(QPointF at) const;
+    void hoverAt(QPointF at);
+    void paintCursor(QPainter& painter, QPoint at, const Line& line, int column);
+    void updateBlinking();
     // Scrolls the view to show row, in the middle when it was out of view.
     void reveal(int row);
     bool showMatch(const std::optional<TextSearch::Match>& match);
@@ -139,7 +164,6 @@ private:
     QChar cursorChar;
     QChar suggestedChar;
     QColor suggestionColor;
-    QColor marginColor;
     std::unique_ptr<Terminal> model;
     std::unique_ptr<RowPainter> rowPainter;
     OutputLog outputLog;
@@ -186,4 +210,24 @@ private:
     qint64 paintMs = 0;
     // How long synchronized output may hold frames back.
     static constexpr int maxHoldMs = 200;
+
+    // Blinking text and cursors: half a period shown, half hidden, while
+    // the window is active.
+    static constexpr int blinkMs = 500;
+    QTimer blinkTimer;
+    bool blinkHidden = false;
+    bool textBlinks = false;
+    bool active = false;
+    // The bell: a short flash, no more often than flashMs apart.
+    bool visualBell = false;
+    static constexpr int flashMs = 120;
+    QElapsedTimer flashClock;
+    bool flashing = false;
+    bool notifications = false;
+    // What the mouse points at: a hyperlink's number, or a URL's columns on
+    // one row of the view.
+    uint32_t hoverLink = 0;
+    int hoverRow = -1;
+    int hoverFrom = 0;
+    int hoverTo = 0;
 };

@@ -1,6 +1,7 @@
 #include "screen/view/TextArea.h"
 
 #include "input/MouseReport.h"
+#include "screen/view/LinkFinder.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -75,8 +76,52 @@ void TextArea::reportMouse(MouseReport::Kind kind, int button, Qt::KeyboardModif
         emit mouseReport(bytes);
 }
 
+// A link under the mouse is underlined: a hyperlink wherever its cells are
+// shown, a URL in the text on its row.
+void TextArea::hoverAt(QPointF at) {
+    uint32_t link = 0;
+    int row = -1;
+    int from = 0;
+    int to = 0;
+    if (rect().contains(at.toPoint())) {
+        const QPoint where = cellAt(at);
+        Line storage;
+        if (const auto found =
+                LinkFinder::at(viewLine(where.y(), storage), where.x(), model->decorations())) {
+            link = found->number;
+            if (link == 0) {
+                row = where.y();
+                from = found->from;
+                to = found->to;
+            }
+        }
+    }
+    if (link == hoverLink && row == hoverRow && from == hoverFrom && to == hoverTo)
+        return;
+    hoverLink = link;
+    hoverRow = row;
+    hoverFrom = from;
+    hoverTo = to;
+    repaintAll();
+}
+
+void TextArea::leaveEvent(QEvent* event) {
+    QFrame::leaveEvent(event);
+    hoverAt(QPointF(-1, -1));
+}
+
 void TextArea::mousePressEvent(QMouseEvent* event) {
     event->accept();
+    // Ctrl+click opens the link under the mouse, whatever the program asked for.
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+        const QPoint where = cellAt(event->position());
+        Line storage;
+        if (const auto found =
+                LinkFinder::at(viewLine(where.y(), storage), where.x(), model->decorations())) {
+            openLink(found->url);
+            return;
+        }
+    }
     const int button = reportedButton(event->button());
     if (reportsMouse(event->modifiers())) {
         if (button >= 0)
@@ -110,6 +155,7 @@ void TextArea::mousePressEvent(QMouseEvent* event) {
 
 void TextArea::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
+    hoverAt(event->position());
     if (selecting && (event->buttons() & Qt::LeftButton)) {
         selection.extend(*model, selectionPoint(event->position()));
         repaintAll();

@@ -301,5 +301,57 @@ case_modify_other_keys_seen_by_the_child() {
     expect_log $'^[[27;5;105~\t^[[27;5;13~A'
 }
 
+# Blinking text blinks while the window has the focus, and stays still when
+# another window has it.
+case_text_blinks_while_focused() {
+    shipped_conf | install_tree
+    start_velmora other -e sleep 600
+    local other
+    other=$(window_of "$last_pid")
+    start_velmora main -e sh -c 'printf "\033[5mBLINKING\033[m\n"; exec sleep 600'
+    local w
+    w=$(window_of "$last_pid")
+    expect_log BLINKING
+    # Screenshots a fifth of a second apart: how many differ.
+    pictures() {
+        local i
+        for i in 1 2 3 4 5 6 7 8; do
+            import -window "$w" "$work/blink$i.png" 2>/dev/null
+            sleep 0.2
+        done
+        md5sum "$work"/blink*.png | awk '{ print $1 }' | sort -u | wc -l
+    }
+    focus "$w"
+    [ "$(pictures)" -ge 2 ] || fail "the text did not blink in the focused window"
+    focus "$other"
+    sleep 0.5
+    [ "$(pictures)" -eq 1 ] || fail "the text blinked in a window without the focus"
+}
+
+# Ctrl+click on a hyperlink and on a URL in the text hands them to the
+# desktop's URL opener (xdg-open, here one that writes down what it gets); a
+# plain click opens nothing.
+case_ctrl_click_opens_links() {
+    shipped_conf | install_tree
+    mkdir -p "$work/bin"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$work/opened" >"$work/bin/xdg-open"
+    chmod +x "$work/bin/xdg-open"
+    PATH="$work/bin:$PATH" start_velmora main --size=40x8 -e sh -c \
+        'printf "\033]8;;https://example.org/docs\033\\\\the docs\033]8;;\033\\\\ and\n"; printf "see https://example.net/x. ok\n"; exec sleep 600'
+    local w
+    w=$(window_of "$last_pid")
+    expect_log 'see https'
+    measure_cells "$w" 40 8
+    xdotool mousemove --window "$w" "$(cell_x x 2)" "$(cell_y y 0)" click 1
+    sleep 1
+    [ ! -e "$work/opened" ] || fail "a plain click opened $(cat "$work/opened")"
+    xdotool mousemove --window "$w" "$(cell_x x 2)" "$(cell_y y 0)" keydown ctrl click 1 keyup ctrl
+    wait_for 10 grep -q -x 'https://example.org/docs' "$work/opened" 2>/dev/null ||
+        fail "the hyperlink was not opened: $(cat "$work/opened" 2>&1)"
+    xdotool mousemove --window "$w" "$(cell_x x 10)" "$(cell_y y 1)" keydown ctrl click 1 keyup ctrl
+    wait_for 10 grep -q -x 'https://example.net/x' "$work/opened" 2>/dev/null ||
+        fail "the URL was not opened: $(cat "$work/opened" 2>&1)"
+}
+
 "case_$case_name"
 echo "ok $case_name"

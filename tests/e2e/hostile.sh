@@ -124,6 +124,39 @@ CHILD
     expect_title short
 }
 
+expect_answer() {
+    [ "$(cat "$out/answer")" = "$1" ] || fail "answer $(od -c "$out/answer" | head -20)"
+}
+
+# Colours set by the program come back as set; the cursor's shape and the
+# pen's underline come back in DECRQSS, as the child reads them.
+case_colours_and_styles_answered() {
+    answer_to '\033]4;1;rgb:12/34/56\007\033]4;1;?\007\033]10;#a0b0c0\007\033]10;?\007\033]110\007\033]10;?\007\033[5 q\033P$q q\033\\\033[4:3;58;5;9m\033P$qm\033\\'
+    expect_answer $'\e]4;1;rgb:1212/3434/5656\a\e]10;rgb:a0a0/b0b0/c0c0\a\e]10;rgb:8080/8080/8080\a\eP1$r5 q\e\\\eP1$r0;4:3;58;5;9m\e\\'
+}
+
+# XTGETTCAP: the terminal's own name (the TERM it gives) and capabilities;
+# an unknown name is not found, and not written back.
+case_capabilities_answered() {
+    answer_to '\033P+q544e;436f\033\\\033P+q726d202d7266\033\\'
+    expect_answer $'\eP1+r544E=787465726D2D76656C6D6F72612D323536636F6C6F72\e\\\eP1+r436F=323536\e\\\eP0+r\e\\'
+}
+
+# CSI 22 t saves the title and CSI 23 t brings it back to the window.
+case_title_stack() {
+    answer_to '\033]2;first\007\033[22;0t\033]2;second\007\033[23;0t'
+    expect_no_answer
+    expect_title 'first'
+}
+
+# The shipped configuration lets a program set the clipboard, never read it.
+case_clipboard_is_written() {
+    answer_to '\033]52;c;c2hpcHBlZA==\007\033]52;c;?\007'
+    expect_no_answer
+    wait_for 10 eval '[ "$(xclip -o -selection clipboard 2>/dev/null)" = shipped ]' ||
+        fail "the clipboard holds: $(xclip -o -selection clipboard 2>&1 | head -c 100)"
+}
+
 vm_hwm_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$last_pid/status"; }
 
 # Cursor position requests by the million to a child that reads nothing for a

@@ -272,6 +272,40 @@ case_vim_defaults() {
     reference_shows '-- ended --'
 }
 
+# neovim with a word under a red curly underline (a highlight of the kind its
+# diagnostics and spell checking use): the screen as tmux's, the underline
+# asked for through the entry's Smulx and Setulc, and drawn curly and red.
+case_neovim() {
+    printf 'a wrod here\n' >"$files/text"
+    start_both sh -c "$(then_stay "nvim -u NONE -i NONE -n --cmd 'set termguicolors' -c 'hi Curly gui=undercurl guisp=#ff0000' -c 'match Curly /wrod/' text")"
+    reference_shows 'wrod'
+    same_screen "the file opened"
+    expect_log $'\e[4:3m'
+    expect_log $'\e[58:2::255:0:0m'
+    local shot="$work/neovim.png"
+    # The red pixels: on a few rows close together, under the word.
+    red_rows() {
+        import -window "$window" "$shot" 2>/dev/null &&
+            convert "$shot" txt:- | awk -F'[,:]' '/#FF0000/ { print $2 }' | sort -n | uniq
+    }
+    curly() {
+        local rows
+        rows=$(red_rows)
+        [ -n "$rows" ] || return 1
+        local count first last
+        count=$(wc -l <<<"$rows")
+        first=$(head -n 1 <<<"$rows")
+        last=$(tail -n 1 <<<"$rows")
+        [ "$count" -ge 2 ] && [ $((last - first)) -le 8 ]
+    }
+    wait_for 10 curly || fail "no curly red underline; red rows: $(red_rows | tr '\n' ' ')"
+    key_both Escape
+    type_both ':q!'
+    key_both Enter
+    reference_shows '-- ended --'
+    same_screen "after :q!"
+}
+
 case_nano() {
     start_both sh -c "$(then_stay 'nano --ignorercfiles notes')"
     reference_shows '^X'

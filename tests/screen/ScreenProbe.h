@@ -55,4 +55,7 @@ public:
     QString row(int screenRow) const;
     // Waits for the pending frame and paints the widget into an image.
     QImage picture();
+    // Blinking as an active window sees it, one step at a time.
+    void activate(bool on) { setActive(on); }
+    void blink() { blinkStep(); }
 };

@@ -133,3 +133,14 @@ void TerminalProbe::diagnostic(std::string_view line) {
 void TerminalProbe::clipboardWrite(const std::string& text) {
     clipboardWrites << QString::fromStdString(text);
 }
+
+void TerminalProbe::notify(const std::string& title, const std::string& body) {
+    notifications << QString::fromStdString(title) + "|" + QString::fromStdString(body);
+}
+
+bool TerminalProbe::colorNamed(const std::string& name, uint32_t& rgb) {
+    if (name != "teal")
+        return false;
+    rgb = 0x008080;
+    return true;
+}

@@ -44,6 +44,8 @@ public:
     QStringList diagnostics;
     QStringList titles;
     QStringList clipboardWrites;
+    // "title|body" for each notification.
+    QStringList notifications;
     int bells = 0;
 
 private:
@@ -52,4 +54,7 @@ private:
     void diagnostic(std::string_view line) override;
     void bell() override { ++bells; }
     void clipboardWrite(const std::string& text) override;
+    void notify(const std::string& title, const std::string& body) override;
+    // Knows one name, "teal".
+    bool colorNamed(const std::string& name, uint32_t& rgb) override;
 };

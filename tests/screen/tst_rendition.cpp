@@ -19,17 +19,29 @@ QString describe(Color color) {
     }
 }
 
-// "fg=i1 bg=default bold,inverse"
-QString describe(const Pen& pen) {
+// "fg=i1 bg=default bold,inverse", then " ul=i2" for an underline colour and
+// " link=URI" for a hyperlink.
+QString describe(const Pen& pen, const Decorations& decorations) {
     static const std::pair<uint16_t, const char*> names[] = {
         {Bold, "bold"},           {Faint, "faint"},   {Italic, "italic"},
         {Underline, "underline"}, {Blink, "blink"},   {Inverse, "inverse"},
-        {Invisible, "invisible"}, {Strike, "strike"}, {DoubleUnderline, "double-underline"}};
+        {Invisible, "invisible"}, {Strike, "strike"}, {DoubleUnderline, "double-underline"},
+        {Overline, "overline"}};
+    static const char* const styles[] = {"", "curly", "dotted", "dashed"};
     QStringList attrs;
     for (const auto& [flag, name] : names)
         if (pen.attrs & flag)
             attrs << name;
-    return QString("fg=%1 bg=%2 %3").arg(describe(pen.fg), describe(pen.bg), attrs.join(','));
+    if (pen.attrs & underlineStyleMask)
+        attrs << styles[(pen.attrs & underlineStyleMask) >> 9];
+    QString text =
+        QString("fg=%1 bg=%2 %3").arg(describe(pen.fg), describe(pen.bg), attrs.join(','));
+    const Decorations::Entry& extra = decorations.at(pen.decoration);
+    if (extra.underline != Color())
+        text += " ul=" + describe(extra.underline);
+    if (extra.link != 0)
+        text += " link=" + QString::fromStdString(decorations.uri(extra.link));
+    return text;
 }
 
 } // namespace
@@ -68,7 +80,18 @@ private slots:
         row(R"(\e[27m)", "fg=default bg=default ");
         row(R"(\e[4:0m)", "fg=default bg=default ");
         row(R"(\e[4:2m)", "fg=default bg=default double-underline");
-        row(R"(\e[4:3m)", "fg=default bg=default underline");
+        row(R"(\e[4:1m)", "fg=default bg=default underline");
+        row(R"(\e[4:3m)", "fg=default bg=default underline,curly");
+        row(R"(\e[4:4m)", "fg=default bg=default underline,dotted");
+        row(R"(\e[4:5m)", "fg=default bg=default underline,dashed");
+        row(R"(\e[4:6m)", "fg=default bg=default underline");
+        row(R"(\e[4:3m\e[4m)", "fg=default bg=default underline");
+        row(R"(\e[4:3m\e[21m)", "fg=default bg=default double-underline");
+        row(R"(\e[21m\e[4:3m)", "fg=default bg=default underline,curly");
+        row(R"(\e[4:3m\e[24m)", "fg=default bg=default ");
+        row(R"(\e[4:3m\e[4:0m)", "fg=default bg=default ");
+        row(R"(\e[53m)", "fg=default bg=default overline");
+        row(R"(\e[53;55m)", "fg=default bg=default ");
         row(R"(\e[30m)", "fg=i0 bg=default ");
         row(R"(\e[37m)", "fg=i7 bg=default ");
         row(R"(\e[40m)", "fg=default bg=i0 ");
@@ -93,11 +116,23 @@ private slots:
         row(R"(\e[38;5;1;4m)", "fg=i1 bg=default underline");
         row(R"(\e[38;2;1;2;3;4m)", "fg=rgb(1,2,3) bg=default underline");
         row(R"(\e[38:2::1:2:3;4m)", "fg=rgb(1,2,3) bg=default underline");
-        row(R"(\e[58;5;1;1m)", "fg=default bg=default bold");
-        row(R"(\e[58:2::1:2:3;1m)", "fg=default bg=default bold");
+        row(R"(\e[58;5;1;1m)", "fg=default bg=default bold ul=i1");
+        row(R"(\e[58:2::1:2:3;1m)", "fg=default bg=default bold ul=rgb(1,2,3)");
+        row(R"(\e[58:2:1:2:3m)", "fg=default bg=default  ul=rgb(1,2,3)");
+        row(R"(\e[4:3;58:5:9m)", "fg=default bg=default underline,curly ul=i9");
+        row(R"(\e[58;5;1m\e[59m)", "fg=default bg=default ");
+        row(R"(\e[58;5;1m\e[m)", "fg=default bg=default ");
+        row(R"(\e[58;5;1m\e7\e[58;5;2m\e8)", "fg=default bg=default  ul=i1");
+        row(R"(\e]8;;http://a.example/\e\\)", "fg=default bg=default  link=http://a.example/");
+        row(R"(\e]8;;http://a.example/\e\\\e[m)", "fg=default bg=default  link=http://a.example/");
+        row(R"(\e]8;;http://a.example/\e\\\e]8;;\e\\)", "fg=default bg=default ");
+        row(R"(\e]8;id=1;http://a.example/\a\e[58;5;3m)",
+            "fg=default bg=default  ul=i3 link=http://a.example/");
+        row(R"(\e]8;;http://a.example/x y\a)", "fg=default bg=default ");
+        row(R"(\e]8;;http://a.example/\a\ec)", "fg=default bg=default ");
         row(R"(\e[1;4;7;31;42m\e[m)", "fg=default bg=default ");
         row(R"(\e[1;4;7;31;42m\e[0m)", "fg=default bg=default ");
-        row(R"(\e[31m\e[53m)", "fg=i1 bg=default ");
+        row(R"(\e[31m\e[54m)", "fg=i1 bg=default ");
         row(R"(\e[31m\e7\e[32;1m\e8)", "fg=i1 bg=default ");
         row(R"(\e[31;1m\ec)", "fg=default bg=default ");
         row(R"(\e[31;1m\e[!p)", "fg=default bg=default ");
@@ -107,9 +142,16 @@ private slots:
         QFETCH(QString, pen);
         TerminalProbe probe(6, 3);
         probe.feed(input);
-        QCOMPARE(describe(probe.term.currentPen()), pen);
+        const Decorations& decorations = probe.term.decorations();
+        QCOMPARE(describe(probe.term.currentPen(), decorations), pen);
         probe.feed("x");
-        QCOMPARE(describe(probe.term.cell(probe.cursor().x() - 1, probe.cursor().y()).pen()), pen);
+        QCOMPARE(describe(probe.term.cell(probe.cursor().x() - 1, probe.cursor().y()).pen(),
+                          decorations),
+                 pen);
+        // The scrollback keeps what the cell had.
+        probe.feed(R"(\e[m\e[3H\n\n\n)");
+        const Line stored = probe.term.historyLine(0);
+        QCOMPARE(describe(stored[0].pen(), decorations), pen);
     }
 
     // Erased and scrolled-in cells take the pen's background (bce), no text
@@ -136,7 +178,8 @@ private slots:
         QFETCH(QString, pen);
         TerminalProbe probe(6, 3);
         probe.feed(input);
-        QCOMPARE(describe(probe.term.cell(cell.x(), cell.y()).pen()), pen);
+        QCOMPARE(describe(probe.term.cell(cell.x(), cell.y()).pen(), probe.term.decorations()),
+                 pen);
     }
 
     void palette_data() {
@@ -146,6 +189,9 @@ private slots:
         QTest::newRow("red") << 1 << 0xff0000u;
         QTest::newRow("white") << 7 << 0xffffffu;
         QTest::newRow("bright black") << 8 << 0x7f7f7fu;
+        QTest::newRow("bright red") << 9 << 0xff6060u;
+        QTest::newRow("bright blue") << 12 << 0x6060ffu;
+        QTest::newRow("bright cyan") << 14 << 0x80ffffu;
         QTest::newRow("cube start") << 16 << 0x000000u;
         QTest::newRow("cube blue") << 21 << 0x0000ffu;
         QTest::newRow("cube middle") << 110 << 0x87afd7u;
@@ -160,6 +206,14 @@ private slots:
         const Palette& palette = probe.term.palette();
         QCOMPARE(palette.resolve(Color::indexed(unsigned(index)), true), rgb);
         QCOMPARE(palette.entry(unsigned(index)), rgb);
+    }
+
+    // 91 is not 31: every bright colour below white differs from its normal form.
+    void brightColorsDiffer() {
+        TerminalProbe probe(6, 3);
+        for (unsigned i = 0; i < 7; ++i)
+            QVERIFY2(probe.term.palette().entry(i) != probe.term.palette().entry(i + 8),
+                     qPrintable(QString::number(i)));
     }
 
     // The configured colours in full 32-bit precision.

@@ -487,15 +487,14 @@ private slots:
         row("unknown DEC mode", R"(\e[?9999h)", true,
             {"Unsupported control sequence: ESC [ ?9999 h"});
         row("unknown ANSI mode", R"(\e[3l)", true, {"Unsupported control sequence: ESC [ 3 l"});
-        row("unknown SGR", R"(\e[1;53m)", true, {"Unsupported control sequence: ESC [ 1;53 m"});
-        row("a line per unknown SGR parameter", R"(\e[53;1;54m)", true,
-            {"Unsupported control sequence: ESC [ 53;1;54 m",
-             "Unsupported control sequence: ESC [ 53;1;54 m"});
+        row("unknown SGR", R"(\e[1;54m)", true, {"Unsupported control sequence: ESC [ 1;54 m"});
+        row("a line per unknown SGR parameter", R"(\e[56;1;54m)", true,
+            {"Unsupported control sequence: ESC [ 56;1;54 m",
+             "Unsupported control sequence: ESC [ 56;1;54 m"});
         row("an attribute never drawn", R"(\e[6m)", true,
             {"Unsupported control sequence: ESC [ 6 m"});
-        row("each attribute never drawn once", R"(\e[5;6m)", true,
-            {"Unsupported control sequence: ESC [ 5;6 m",
-             "Unsupported control sequence: ESC [ 5;6 m"});
+        row("blink is drawn, rapid blink never", R"(\e[5;6m)", true,
+            {"Unsupported control sequence: ESC [ 5;6 m"});
         row("erase in line past 2", R"(\e[3K)", true, {"Unsupported control sequence: ESC [ 3 K"});
         row("erase in display past 3", R"(\e[4J)", true,
             {"Unsupported control sequence: ESC [ 4 J"});

@@ -1,15 +1,19 @@
 #include "tests/window/WindowSession.h"
 
 #include "platform/ZOptionsMenu.h"
+#include "screen/model/StoredLine.h"
 #include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMap>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -48,6 +52,7 @@ private:
             {"Return", {Qt::Key_Return, "\r"}},
             {"Backspace", {Qt::Key_Backspace, "\b"}},
             {"Up", {Qt::Key_Up, ""}},
+            {"Down", {Qt::Key_Down, ""}},
             {"PageUp", {Qt::Key_PageUp, ""}},
             {"PageDown", {Qt::Key_PageDown, ""}},
             {"F3", {Qt::Key_F3, ""}},
@@ -152,6 +157,57 @@ private slots:
         QVERIFY2(session.childReceived("x"), session.childInput().constData());
     }
 
+    // Ctrl+Shift+Z and X go to the prompts the shell marked (OSC 133).
+    void jumpingBetweenPrompts() {
+        WindowSession session(shippedOptions);
+        TextArea& screen = *session.window().screen();
+        for (int prompt = 0; prompt < 3; ++prompt) {
+            screen.printOutput("\x1b]133;A\x07$ command " + QByteArray::number(prompt) + "\r\n");
+            for (int i = 0; i < 60; ++i)
+                screen.printOutput("output\r\n");
+        }
+        const Terminal& model = screen.terminal();
+        const auto topLine = [&] {
+            const int index = model.historySize() - screen.scrollBack();
+            return QString::fromStdString(StoredLine(model.historyLine(index)).text());
+        };
+        DesktopKeys keys(session.window());
+        keys.play("dControl dShift dZ uZ uShift uControl");
+        QCOMPARE(topLine(), QString("$ command 2"));
+        keys.play("dControl dShift dZ uZ uShift uControl");
+        QCOMPARE(topLine(), QString("$ command 1"));
+        keys.play("dControl dShift dZ uZ dZ uZ uShift uControl");
+        QCOMPARE(topLine(), QString("$ command 0"));
+        keys.play("dControl dShift dX uX uShift uControl");
+        QCOMPARE(topLine(), QString("$ command 1"));
+        QVERIFY2(session.childInput().isEmpty(), session.childInput().constData());
+    }
+
+    // The Links... menu lists the links shown; keys of the phone (Down,
+    // Right, Return) pick one and send it to the program as typed.
+    void linksMenuSendsALink() {
+        WindowSession session(shippedOptions);
+        TextArea& screen = *session.window().screen();
+        // The window is ten columns wide: a URL in the text on a row of its own.
+        screen.printOutput("\x1b]8;;https://example.org/a\x1b\\doc\x1b]8;;\x1b\\\r\nftp://b.c\r\n");
+        QCOMPARE(screen.linksShown(), QStringList({"https://example.org/a", "ftp://b.c"}));
+        QStringList entries;
+        QTimer::singleShot(200, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup)
+                return;
+            for (QAction* action : popup->actions())
+                entries << action->text();
+            for (const int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right})
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key(key));
+            for (const int key : {Qt::Key_Down, Qt::Key_Return})
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key(key));
+        });
+        session.interpreter().eval("(links-menu)");
+        QCOMPARE(entries, QStringList({"https://example.org/a", "ftp://b.c"}));
+        QVERIFY2(session.childReceived("ftp://b.c"), session.childInput().constData());
+    }
+
     void paste_data() {
         QTest::addColumn<QByteArray>("modes");
         QTest::addColumn<QString>("keys"); // empty: the script function
@@ -191,7 +247,7 @@ private slots:
             entries << left->text(left->idAt(i));
         QCOMPARE(entries,
                  QStringList({"Send string...", "Send character...", "Send hex character...",
-                              "Paste", "Search...", "Keys", "Scroll", "Save screen...",
+                              "Paste", "Search...", "Keys", "Scroll", "Save screen...", "Links...",
                               "Full screen", "Hide", "Quit", "View Conf..."}));
     }
 };
