@@ -165,7 +165,7 @@ private:
     KeyboardFlagStack& keyboardStack() { return mode.alternateScreen ? altKeys : mainKeys; }
     void windowOp(const VtSequence& s);
     void colorQuery(int which, unsigned index, bool bel);
-    bool colorSpec(std::string_view spec, uint32_t& rgb);
+    bool colorSpec(std::string_view text, uint32_t& rgb);
     void paletteEntries(std::string_view rest, bool bel);
     void dynamicColors(int first, std::string_view rest, bool bel);
     void resetColors(int command, std::string_view rest);

@@ -47,7 +47,7 @@ int hexValue(char c) {
 // A colour as X11 names it by numbers: "rgb:R/G/B" with one to four hex
 // digits each (scaled), or "#RGB", "#RRGGBB", "#RRRGGGBBB", "#RRRRGGGGBBBB"
 // (the high bits). Names are not known here.
-bool parseColor(std::string_view spec, uint32_t& rgb) {
+bool parseColor(std::string_view text, uint32_t& rgb) {
     const auto digits = [](std::string_view text, unsigned& value) {
         value = 0;
         for (const char c : text) {
@@ -59,8 +59,8 @@ bool parseColor(std::string_view spec, uint32_t& rgb) {
         return !text.empty() && text.size() <= 4;
     };
     unsigned parts[3];
-    if (spec.substr(0, 4) == "rgb:") {
-        std::string_view rest = spec.substr(4);
+    if (text.substr(0, 4) == "rgb:") {
+        std::string_view rest = text.substr(4);
         for (int i = 0; i < 3; ++i) {
             const size_t slash = rest.find('/');
             const std::string_view part = rest.substr(0, slash);
@@ -70,10 +70,10 @@ bool parseColor(std::string_view spec, uint32_t& rgb) {
             parts[i] = (parts[i] * 255 + max / 2) / max;
             rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
         }
-    } else if (!spec.empty() && spec[0] == '#' && (spec.size() - 1) % 3 == 0 && spec.size() > 1) {
-        const size_t n = (spec.size() - 1) / 3;
+    } else if (!text.empty() && text[0] == '#' && (text.size() - 1) % 3 == 0 && text.size() > 1) {
+        const size_t n = (text.size() - 1) / 3;
         for (size_t i = 0; i < 3; ++i) {
-            if (!digits(spec.substr(1 + i * n, n), parts[i]))
+            if (!digits(text.substr(1 + i * n, n), parts[i]))
                 return false;
             parts[i] = n == 1 ? parts[i] << 4 : parts[i] >> (4 * (n - 2));
         }
@@ -204,28 +204,28 @@ void Terminal::colorQuery(int which, unsigned index, bool bel) {
 
 // A colour by numbers, or by a name of letters, digits and spaces that the
 // program around knows.
-bool Terminal::colorSpec(std::string_view spec, uint32_t& rgb) {
-    if (parseColor(spec, rgb))
+bool Terminal::colorSpec(std::string_view text, uint32_t& rgb) {
+    if (parseColor(text, rgb))
         return true;
     const bool name =
-        !spec.empty() && spec.size() <= 64 && std::all_of(spec.begin(), spec.end(), [](char c) {
+        !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), [](char c) {
             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                    c == ' ';
         });
-    return name && host && host->colorNamed(std::string(spec), rgb);
+    return name && host && host->colorNamed(std::string(text), rgb);
 }
 
 void Terminal::paletteEntries(std::string_view rest, bool bel) {
     while (!rest.empty()) {
         int index = -1;
         const bool valid = toNumber(field(rest), index) && index >= 0 && index < 256;
-        const std::string_view spec = field(rest);
+        const std::string_view text = field(rest);
         uint32_t rgb = 0;
         if (!valid)
             continue;
-        if (spec == "?") {
+        if (text == "?") {
             colorQuery(4, unsigned(index), bel);
-        } else if (colorSpec(spec, rgb)) {
+        } else if (colorSpec(text, rgb)) {
             colors.setEntry(unsigned(index), rgb);
             markAllDirty();
         }
@@ -235,11 +235,11 @@ void Terminal::paletteEntries(std::string_view rest, bool bel) {
 // Each value goes to the next of 10, 11 and 12, as xterm takes them.
 void Terminal::dynamicColors(int first, std::string_view rest, bool bel) {
     for (int which = first; !rest.empty() && which <= 12; ++which) {
-        const std::string_view spec = field(rest);
+        const std::string_view text = field(rest);
         uint32_t rgb = 0;
-        if (spec == "?") {
+        if (text == "?") {
             colorQuery(which, 0, bel);
-        } else if (colorSpec(spec, rgb)) {
+        } else if (colorSpec(text, rgb)) {
             colors.setDynamic(which, rgb);
             markAllDirty();
         }
