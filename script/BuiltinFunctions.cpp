@@ -66,6 +66,9 @@ void BuiltinFunctions::run(const std::string& name) {
     } else if (name == "scroll-page") {
         const int pages = interpreter.getValueAsInt();
         actions().scrollPages(pages);
+    } else if (name == "zoom") {
+        const int steps = interpreter.getValueAsInt();
+        actions().zoom(steps);
     } else if (name == "suggest-char") {
         const std::string chars = interpreter.getValueAsString();
         actions().suggestChar(toText(chars));

@@ -31,6 +31,8 @@ public:
     virtual void scrollPages(int pages) = 0;
     // The live screen as UTF-8, one line per row.
     virtual std::string screenText() const = 0;
+    // The face steps sizes larger (negative: smaller); 0 is the configured size.
+    virtual void zoom(int steps) = 0;
 
     // Modes and the window.
     virtual void toggleKbdMode(const QString& mode) = 0;

@@ -91,6 +91,11 @@ void MainWindow::createUI() {
             [](const QString& text) { QGuiApplication::clipboard()->setText(text); });
     connect(textArea, &TextArea::mouseReport, this, &MainWindow::sendBytes);
     connect(textArea, &TextArea::pasteRequested, this, &MainWindow::pasteFrom);
+    connect(textArea, &TextArea::viewScrolled, this, &MainWindow::slotViewScrolled);
+    connect(textArea, &TextArea::zoomRequested, this, [this](int steps) {
+        acceptPendingChar();
+        zoom(steps);
+    });
     if (keyReader.desktopKeys())
         textArea->setAttribute(Qt::WA_InputMethodEnabled);
     connect(&input, &Input::charSuggested, this, &MainWindow::slotCharSuggested,
@@ -190,7 +195,16 @@ void MainWindow::sendBytes(const QByteArray& bytes) {
 }
 
 QString MainWindow::title() const {
-    return childTitle.isEmpty() ? QString(appTitle) : childTitle;
+    const QString shown = childTitle.isEmpty() ? QString(appTitle) : childTitle;
+    if (viewLinesBack > 0)
+        return shown + " -" + QString::number(viewLinesBack) + " lines";
+    return shown;
+}
+
+void MainWindow::slotViewScrolled(int linesBack) {
+    viewLinesBack = linesBack;
+    if (!proposing)
+        setAppTitle(title());
 }
 
 void MainWindow::slotTitleSet(const QString& text) {

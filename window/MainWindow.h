@@ -69,6 +69,8 @@ public slots:
     void slotHome();
     // The title the child set (OSC 0/2).
     void slotTitleSet(const QString& title);
+    // The view moved back into the scrollback or home: the title says how far.
+    void slotViewScrolled(int linesBack);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -93,6 +95,7 @@ private:
     void scrollHome() override;
     void scrollPages(int pages) override;
     std::string screenText() const override;
+    void zoom(int steps) override;
     void toggleFullScreen() override;
     void hideWindow() override;
     void quit() override;
@@ -122,6 +125,7 @@ private:
     int nextMenuItemId = 1001;
     bool suggestionShown = false;
     QString childTitle;
+    int viewLinesBack = 0;
     // A multi-press character is proposed: it holds the title.
     bool proposing = false;
     KeyReader keyReader{*this, readsDesktopKeys()};

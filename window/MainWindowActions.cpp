@@ -45,6 +45,10 @@ void MainWindow::scrollPages(int pages) {
     textArea->scrollDeltaPages(pages);
 }
 
+void MainWindow::zoom(int steps) {
+    textArea->zoom(steps);
+}
+
 std::string MainWindow::screenText() const {
     return textArea->terminal().screenText();
 }

@@ -4,6 +4,7 @@
 #include "options/Options.h"
 #include "platform/DiskFont.h"
 #include "screen/view/RowPainter.h"
+#include "screen/view/ScrollIndicator.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -44,10 +45,10 @@ TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
     // Programs may ask for every motion of the mouse (1003).
     setMouseTracking(true);
 
-    const QString family = QString::fromStdString(opts::getVarAs<std::string>("font"));
+    family = QString::fromStdString(opts::getVarAs<std::string>("font"));
     DiskFont::registerFile(family,
                            QString::fromStdString(opts::getVarAs<std::string>("font-file-name")));
-    font = DiskFont::font(family, opts::getVarAs<int>("face-size"));
+    configuredPoints = opts::getVarAs<int>("face-size");
 
     const std::string cursorOption = opts::getVarAs<std::string>("cursor-char");
     cursorChar = cursorOption.empty() ? QChar() : QChar(uchar(cursorOption[0]));
@@ -59,13 +60,7 @@ TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
     if (logging)
         outputLog.open();
 
-    // Cells are as wide as the fixed-pitch face's advance, so every character
-    // lands on a cell boundary; a font without metrics still gets one pixel.
-    const QFontMetrics metrics(font);
-    cell = QSize(std::max(1, metrics.horizontalAdvance(QLatin1Char('M'))),
-                 std::max(1, metrics.height()));
-    ascent = metrics.ascent();
-    rowPainter = std::make_unique<RowPainter>(font, cell, ascent);
+    setFace(configuredPoints);
     model = std::make_unique<Terminal>(settingsFromOptions(), static_cast<TerminalHost*>(this));
 
     frameTimer.setSingleShot(true);
@@ -73,6 +68,34 @@ TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
 }
 
 TextArea::~TextArea() = default;
+
+void TextArea::setFace(int points) {
+    facePoints = points;
+    font = DiskFont::font(family, points);
+    // Cells are as wide as the fixed-pitch face's advance, so every character
+    // lands on a cell boundary; a font without metrics still gets one pixel.
+    const QFontMetrics metrics(font);
+    cell = QSize(std::max(1, metrics.horizontalAdvance(QLatin1Char('M'))),
+                 std::max(1, metrics.height()));
+    ascent = metrics.ascent();
+    rowPainter = std::make_unique<RowPainter>(font, cell, ascent);
+}
+
+void TextArea::zoom(int steps) {
+    // Below 4 points no glyph can be read; far above it one cell fills a phone's screen.
+    constexpr int smallest = 4;
+    constexpr int largest = 96;
+    // A face-size of 0 or less left the size to the platform: zoom from that.
+    const int from = facePoints > 0 ? facePoints : std::max(1, font.pointSize());
+    const int points = steps == 0
+                           ? configuredPoints
+                           : int(std::clamp<qint64>(qint64(from) + steps, std::min(smallest, from),
+                                                    std::max(largest, from)));
+    if (points == facePoints)
+        return;
+    setFace(points);
+    doResize();
+}
 
 void TextArea::print(const QString& text) {
     if (logging && opts::getVarAs<bool>("log"))
@@ -137,6 +160,7 @@ void TextArea::doResize() {
     viewBack = std::min(viewBack, model->historySize());
     flushDiagnostics();
     repaintAll();
+    noteViewMoved();
     emit consoleResized();
 }
 
@@ -160,6 +184,7 @@ void TextArea::scrollDelta(int delta) {
         return;
     viewBack = int(back);
     repaintAll();
+    noteViewMoved();
 }
 
 void TextArea::scrollDeltaPages(int pages) {
@@ -170,6 +195,16 @@ void TextArea::scrollDeltaPages(int pages) {
 void TextArea::scrollHome() {
     viewBack = 0;
     repaintAll();
+    noteViewMoved();
+}
+
+void TextArea::noteViewMoved() {
+    if (viewBack == reportedBack)
+        return;
+    reportedBack = viewBack;
+    everythingDamaged = true; // the indicator comes or goes
+    scheduleFrame();
+    emit viewScrolled(viewBack);
 }
 
 void TextArea::showSuggestedChar(QChar c) {
@@ -210,6 +245,7 @@ void TextArea::frame() {
     holdClock.invalidate();
     frameClock.start();
     viewBack = std::min(viewBack, model->historySize());
+    noteViewMoved();
     const int rows = model->rows();
     const Terminal::Cursor cursor = model->cursor();
     // Scrolled back, new lines move what the view shows: all of it changes.
@@ -302,4 +338,6 @@ void TextArea::paintEvent(QPaintEvent* event) {
                          marginColor);
     if (columnsRight < contents.width())
         painter.fillRect(columnsRight, 0, contents.width() - columnsRight, rowsBottom, marginColor);
+    ScrollIndicator::paint(painter, QRect(QPoint(0, 0), contents.size()), model->historySize(),
+                           viewBack, rows, suggestionColor);
 }

@@ -44,6 +44,11 @@ public:
     // The pixel size of a content area that holds exactly that many cells.
     QSize sizeForCells(int columns, int rows) const;
     QSize cellSize() const { return cell; }
+    // The face steps points larger (negative: smaller), or back to the
+    // configured face-size with 0. The widget keeps its size; the screen
+    // takes the cells that now fit and emits consoleResized().
+    void zoom(int steps);
+    int faceSize() const { return facePoints; }
     // Moves the view by delta lines (positive: towards newer lines), bounded
     // by the oldest stored line and the live screen.
     void scrollDelta(int delta);
@@ -69,6 +74,10 @@ signals:
     void mouseReport(const QByteArray& bytes);
     // The middle button: paste the primary selection.
     void pasteRequested(QClipboard::Mode mode);
+    // The view went to another distance from the live screen (0: at it).
+    void viewScrolled(int linesBack);
+    // Ctrl and the wheel: steps of the face's size (negative: smaller).
+    void zoomRequested(int steps);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -87,11 +96,14 @@ private:
     void diagnostic(std::string_view line) override;
     void clipboardWrite(const std::string& text) override;
 
+    void setFace(int points);
     void feed(const QByteArray& bytes);
     void flushDiagnostics();
     void scheduleFrame();
     void frame();
     void repaintAll();
+    // Tells the window when the view's distance from the live screen changed.
+    void noteViewMoved();
     // The line shown in a row of the view, from the scrollback or the screen.
     const Line& viewLine(int row, Line& storage) const;
     bool reportsMouse(Qt::KeyboardModifiers modifiers) const;
@@ -100,6 +112,9 @@ private:
     QPoint cellAt(QPointF at) const;
     Selection::Point selectionPoint(QPointF at) const;
 
+    QString family;
+    int configuredPoints = 0;
+    int facePoints = 0;
     QFont font;
     QSize cell{1, 1};
     int ascent = 0;
@@ -113,6 +128,7 @@ private:
     bool logging = false;
     std::string diagnostics;
     int viewBack = 0;
+    int reportedBack = 0;
     Selection selection;
     bool selecting = false;
     // Clicks in a row on one cell: one selects characters, two words, three lines.

@@ -26,6 +26,7 @@ public:
     void scrollHome() override { calls << "home"; }
     void scrollPages(int pages) override { calls << "scroll " + QString::number(pages); }
     std::string screenText() const override { return "top row\nsecond row\n"; }
+    void zoom(int steps) override { calls << "zoom " + QString::number(steps); }
     void toggleKbdMode(const QString& mode) override { calls << "mode " + mode; }
     void toggleFullScreen() override { calls << "fullscreen"; }
     void hideWindow() override { calls << "hide"; }
@@ -62,6 +63,9 @@ private slots:
                                                  "(cat-dlg \"f.txt\")(shift-lock_caps-lock)")
                                    << QStringList{"accept", "scroll -2",  "accept", "mode keypad",
                                                   "accept", "show f.txt", "accept", "shift-lock"};
+        QTest::newRow("zoom by steps, either way, and back")
+            << QByteArray("(zoom 1)(zoom -2)(zoom 0)")
+            << QStringList{"accept", "zoom 1", "accept", "zoom -2", "accept", "zoom 0"};
         QTest::newRow("menu reads both strings first")
             << QByteArray("(menu \"Left.Paste\" \"(paste)\")(menu \"Left.X\")")
             << QStringList{"accept", "menu Left.Paste (paste)", "accept"};

@@ -26,6 +26,7 @@ public:
     void scrollHome() override { log += "home"; }
     void scrollPages(int pages) override { log += "scroll(" + QByteArray::number(pages) + ")"; }
     std::string screenText() const override { return {}; }
+    void zoom(int steps) override { log += "zoom(" + QByteArray::number(steps) + ")"; }
     void toggleKbdMode(const QString& mode) override {
         log += "mode(" + mode.toUtf8() + ")";
         reader->toggleMode(mode);
