@@ -158,11 +158,13 @@ private slots:
         write(work + "/Makefile", "", false);
         write(work + "/read-me.md", "", false);
         write(work + "/history", "#1700000000\nmake install\nls -la\n", false);
-        QCOMPARE(listOf(PredictiveSources::commandsOnPath(bin + "::relative")),
+        write(work + "/planted", "", true);
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QCOMPARE(listOf(PredictiveSources::commandsOnPath(bin + "::work")),
                  QStringList{"frobnicate"});
         QStringList names = listOf(PredictiveSources::namesIn(work));
         names.sort();
-        QCOMPARE(names, (QStringList{"Makefile", "history", "md", "me", "read"}));
+        QCOMPARE(names, (QStringList{"Makefile", "history", "md", "me", "planted", "read"}));
         QCOMPARE(listOf(PredictiveSources::historyWords(work + "/history")),
                  (QStringList{"make", "install", "ls", "la"}));
         QCOMPARE(listOf(PredictiveSources::historyWords(work + "/none")), QStringList{});
