@@ -68,6 +68,9 @@ private slots:
         QTest::newRow("exact length first, then completions")
             << "c: ls lsblk lsof kr"
             << "57" << QStringList{"kr", "ls", "lsof", "lsblk"} << "kr";
+        QTest::newRow("exact length first, however much a completion is used")
+            << "c: ls | h: lsblk lsblk"
+            << "57" << QStringList{"ls", "lsblk"} << "ls";
         QTest::newRow("history outranks a command") << "c: kr ls | h: ls ls"
                                                     << "57" << QStringList{"ls", "kr"} << "ls";
         QTest::newRow("a name in the directory outranks a command")
