@@ -37,8 +37,10 @@ ScriptActions& BuiltinFunctions::actions() const {
 }
 
 void BuiltinFunctions::run(const std::string& name) {
-    // A pending multi-press character becomes final before any other action.
-    if (name != "suggest-char" && interpreter.actions)
+    // A pending multi-press character (or predicted word) becomes final
+    // before any other action; typing and stepping through words do not.
+    const bool typing = name == "suggest-char" || name.starts_with("predict-");
+    if (!typing && interpreter.actions)
         interpreter.actions->acceptPendingChar();
 
     if (name == "scroll-home") {
@@ -69,6 +71,13 @@ void BuiltinFunctions::run(const std::string& name) {
     } else if (name == "zoom") {
         const int steps = interpreter.getValueAsInt();
         actions().zoom(steps);
+    } else if (name == "predict-key") {
+        const std::string letters = interpreter.getValueAsString();
+        actions().predictKey(toText(letters));
+    } else if (name == "predict-next") {
+        actions().predictNext();
+    } else if (name == "predict-erase") {
+        actions().predictErase();
     } else if (name == "suggest-char") {
         const std::string chars = interpreter.getValueAsString();
         actions().suggestChar(toText(chars));

@@ -34,6 +34,13 @@ public:
     // The face steps sizes larger (negative: smaller); 0 is the configured size.
     virtual void zoom(int steps) = 0;
 
+    // Predictive typing: a press of a key with these letters, the next
+    // candidate, the last press taken back. The last two are false when no
+    // word is being typed.
+    virtual void predictKey(const QString& letters) = 0;
+    virtual bool predictNext() = 0;
+    virtual bool predictErase() = 0;
+
     // Modes and the window.
     virtual void toggleKbdMode(const QString& mode) = 0;
     virtual void toggleFullScreen() = 0;

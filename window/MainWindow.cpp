@@ -323,7 +323,7 @@ void MainWindow::slotMenuItemClicked(int id) {
     const std::string name = "menu-item-id-" + std::to_string(id);
     if (!opts::haveKeyAction(name))
         return;
-    input.slotAcceptLast();
+    acceptPendingChar();
     runBinding(name);
 }
 

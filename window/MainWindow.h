@@ -2,6 +2,7 @@
 
 #include "input/Input.h"
 #include "input/KeyReader.h"
+#include "input/PredictiveEngine.h"
 #include "platform/ZKbMainWidget.h"
 #include "script/ScriptActions.h"
 
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 
 class QAppExec;
@@ -96,6 +98,9 @@ private:
     void scrollPages(int pages) override;
     std::string screenText() const override;
     void zoom(int steps) override;
+    void predictKey(const QString& letters) override;
+    bool predictNext() override;
+    bool predictErase() override;
     void toggleFullScreen() override;
     void hideWindow() override;
     void quit() override;
@@ -106,6 +111,11 @@ private:
     void copySelection() override;
     void paste(bool primary) override;
     ProgramKeyModes programModes() const override;
+
+    // Predictive typing (MainWindowPredict.cpp).
+    void readPredictiveSources();
+    void acceptPredictedWord();
+    void showPrediction();
 
     void createUI();
     void setupUI();
@@ -129,4 +139,7 @@ private:
     // A multi-press character is proposed: it holds the title.
     bool proposing = false;
     KeyReader keyReader{*this, readsDesktopKeys()};
+    PredictiveEngine predictive;
+    bool commandsRead = false;
+    std::filesystem::file_time_type historyWritten;
 };

@@ -10,6 +10,7 @@ void MainWindow::pasteClipboard() {
 }
 
 void MainWindow::suggestChar(const QString& chars) {
+    acceptPredictedWord();
     input.suggestChar(chars);
 }
 
@@ -19,6 +20,7 @@ void MainWindow::shiftLockCapsLock() {
 
 void MainWindow::acceptPendingChar() {
     input.slotAcceptLast();
+    acceptPredictedWord();
 }
 
 void MainWindow::askAndSendChar() {

@@ -46,8 +46,8 @@ void MainWindow::toggleKbdMode(const QString& mode) {
 }
 
 void MainWindow::typeKey(const QByteArray& bytes) {
-    // A proposed multi-press character comes before what the next key types.
-    input.slotAcceptLast();
+    // A proposed character or word comes before what the next key types.
+    acceptPendingChar();
     typeBytes(bytes);
 }
 
@@ -77,7 +77,7 @@ void MainWindow::paste(bool primary) {
 }
 
 void MainWindow::pasteFrom(QClipboard::Mode mode) {
-    input.slotAcceptLast();
+    acceptPendingChar();
     const QString text = QGuiApplication::clipboard()->text(mode);
     const QByteArray bytes =
         PasteEncoder::encode(text, textArea->terminal().modes().bracketedPaste);

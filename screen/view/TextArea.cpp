@@ -208,7 +208,11 @@ void TextArea::noteViewMoved() {
 }
 
 void TextArea::showSuggestedChar(QChar c) {
-    suggestedChar = c;
+    showSuggestedText(c.isNull() ? QString() : QString(c));
+}
+
+void TextArea::showSuggestedText(const QString& text) {
+    suggested = text;
     everythingDamaged = true; // the cursor's row, wherever it is shown
     scheduleFrame();
 }
@@ -317,12 +321,14 @@ void TextArea::paintEvent(QPaintEvent* event) {
         if (row != cursorRow)
             continue;
         const QPoint at(cursor.x * cell.width(), y);
-        if (!suggestedChar.isNull()) {
-            const Cell& under = model->cell(cursor.x, cursor.y);
-            painter.fillRect(QRect(at, cell), QColor::fromRgb(palette.resolve(under.bg, false)));
+        const int shown = std::min<int>(suggested.size(), model->columns() - cursor.x);
+        for (int i = 0; i < shown; ++i) {
+            const QPoint in(at.x() + i * cell.width(), y);
+            const Cell& under = model->cell(cursor.x + i, cursor.y);
+            painter.fillRect(QRect(in, cell), QColor::fromRgb(palette.resolve(under.bg, false)));
             painter.setFont(font);
             painter.setPen(suggestionColor);
-            painter.drawText(at + QPoint(0, ascent), QString(suggestedChar));
+            painter.drawText(in + QPoint(0, ascent), QString(suggested[i]));
         }
         if (model->modes().cursorVisible && !cursorChar.isNull()) {
             painter.setFont(font);

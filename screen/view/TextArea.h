@@ -59,6 +59,9 @@ public:
     int scrollBack() const { return viewBack; }
     // Shows c in the cursor's cell; a null character removes the suggestion.
     void showSuggestedChar(QChar c);
+    // Shows a proposed word from the cursor's cell on, as far as the row
+    // reaches; an empty text removes it.
+    void showSuggestedText(const QString& text);
 
     const Terminal& terminal() const { return *model; }
     // The text selected with the mouse; empty when none is shown.
@@ -119,7 +122,7 @@ private:
     QSize cell{1, 1};
     int ascent = 0;
     QChar cursorChar;
-    QChar suggestedChar;
+    QString suggested;
     QColor suggestionColor;
     QColor marginColor;
     std::unique_ptr<Terminal> model;

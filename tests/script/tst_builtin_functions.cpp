@@ -27,6 +27,15 @@ public:
     void scrollPages(int pages) override { calls << "scroll " + QString::number(pages); }
     std::string screenText() const override { return "top row\nsecond row\n"; }
     void zoom(int steps) override { calls << "zoom " + QString::number(steps); }
+    void predictKey(const QString& letters) override { calls << "predict " + letters; }
+    bool predictNext() override {
+        calls << "next";
+        return true;
+    }
+    bool predictErase() override {
+        calls << "erase";
+        return true;
+    }
     void toggleKbdMode(const QString& mode) override { calls << "mode " + mode; }
     void toggleFullScreen() override { calls << "fullscreen"; }
     void hideWindow() override { calls << "hide"; }
@@ -66,6 +75,9 @@ private slots:
         QTest::newRow("zoom by steps, either way, and back")
             << QByteArray("(zoom 1)(zoom -2)(zoom 0)")
             << QStringList{"accept", "zoom 1", "accept", "zoom -2", "accept", "zoom 0"};
+        QTest::newRow("predictive typing keeps the word pending until another action")
+            << QByteArray("(predict-key \"abc\")(predict-next)(predict-erase)(send \"x\")")
+            << QStringList{"predict abc", "next", "erase", "accept", "send x"};
         QTest::newRow("menu reads both strings first")
             << QByteArray("(menu \"Left.Paste\" \"(paste)\")(menu \"Left.X\")")
             << QStringList{"accept", "menu Left.Paste (paste)", "accept"};

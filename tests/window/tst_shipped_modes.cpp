@@ -27,6 +27,9 @@ public:
     void scrollPages(int pages) override { log += "scroll(" + QByteArray::number(pages) + ")"; }
     std::string screenText() const override { return {}; }
     void zoom(int steps) override { log += "zoom(" + QByteArray::number(steps) + ")"; }
+    void predictKey(const QString& letters) override { log += "predict(" + letters.toUtf8() + ")"; }
+    bool predictNext() override { return false; }
+    bool predictErase() override { return false; }
     void toggleKbdMode(const QString& mode) override {
         log += "mode(" + mode.toUtf8() + ")";
         reader->toggleMode(mode);
@@ -54,6 +57,8 @@ QByteArray intended(const QString& key, bool longPress, const QStringList& toggl
         return longPress ? "send(" + key.toUtf8() + ")" : "suggest(" + letters[key] + ")";
     if (keypad && key == "*")
         return "shift-lock";
+    if (key == "0" && held == QStringList{"Control"})
+        return "zoom(0)";
     if (key == "PageUp" && held == QStringList{"Shift"})
         return "scroll(-1)";
     const int parameter = 1 + (shift ? 1 : 0) + (alt ? 2 : 0) + (control ? 4 : 0);
