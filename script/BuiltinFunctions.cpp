@@ -37,8 +37,9 @@ ScriptActions& BuiltinFunctions::actions() const {
 }
 
 void BuiltinFunctions::run(const std::string& name) {
-    // A pending multi-press character becomes final before any other action.
-    if (name != "suggest-char" && interpreter.actions)
+    // A pending multi-press character becomes final before any other action
+    // (accept-char-or-key looks at it first).
+    if (name != "suggest-char" && name != "accept-char-or-key" && interpreter.actions)
         interpreter.actions->acceptPendingChar();
 
     if (name == "scroll-home") {
@@ -77,9 +78,32 @@ void BuiltinFunctions::run(const std::string& name) {
     } else if (name == "toggle-kbd-mode") {
         const std::string mode = interpreter.getValueAsString();
         actions().toggleKbdMode(toText(mode));
+    } else if (name == "send-key") {
+        const std::string key = interpreter.getValueAsString();
+        interpreter.syntaxCheck(actions().sendKey(toText(key)), "Unknown key: \"" + key + "\"");
+    } else if (name == "accept-char-or-key") {
+        const std::string key = interpreter.getValueAsString();
+        if (interpreter.actions && actions().charProposed())
+            actions().acceptPendingChar();
+        else
+            interpreter.syntaxCheck(actions().sendKey(toText(key)), "Unknown key: \"" + key + "\"");
+    } else if (name == "one-shot") {
+        const std::string modifier = interpreter.getValueAsString();
+        interpreter.syntaxCheck(actions().oneShot(toText(modifier)),
+                                "Unknown modifier: \"" + modifier + "\"");
+    } else if (name == "pick-char" || name == "pick-key") {
+        QStringList pages;
+        do
+            pages << toText(interpreter.getValueAsString());
+        while ((interpreter.skipSpace(), interpreter.nextChar() == '"'));
+        if (name == "pick-char")
+            actions().pickChar(pages);
+        else
+            actions().pickKey(pages);
     } else if (name == "write-screen") {
         const std::string file = interpreter.getValueAsString();
         writeScreen(actions().screenText(), file);
+        actions().report("Screen saved to \"" + QString::fromLocal8Bit(file.c_str()) + "\"");
     } else if (name == "paste") {
         actions().pasteClipboard();
     } else if (name == "menu") {

@@ -15,6 +15,7 @@ void MainWindow::suggestChar(const QString& chars) {
 
 void MainWindow::shiftLockCapsLock() {
     input.shiftLockCapsLock();
+    updateModeStatus();
 }
 
 void MainWindow::acceptPendingChar() {
