@@ -142,7 +142,10 @@ void OptionsImpl::generateDescriptions() {
         "Write the screen's own INFO lines (every carriage return, every unsupported "
         "control sequence) to the diagnostic log")(
         "allow-clipboard-write", po::value<bool>()->default_value(false),
-        "Let the child's output set the clipboard (OSC 52); reading it is never allowed");
+        "Let the child's output set the clipboard (OSC 52); reading it is never allowed")(
+        "phone-conf-file", po::value<string>()->default_value(""),
+        "Configuration file with the phone's key map, read after the main one when keys are "
+        "read the phone's way (desktop-keys = 0); empty: none");
 
     multipleOptions.add_options()("eval", po::value<string>(),
                                   "Evaluate string as in this program's internal script syntax")(
@@ -190,6 +193,7 @@ void OptionsImpl::parse(int argc, char** argv, std::string confFile) try {
                                          .positional(positional)
                                          .allow_unregistered()
                                          .run();
+    parsePhoneConf(commandLine);
     parseUnregistered(commandLine);
     storeAppending(commandLine, vars, false);
 
@@ -199,6 +203,28 @@ void OptionsImpl::parse(int argc, char** argv, std::string confFile) try {
     po::notify(vars);
 } catch (po::error_with_option_name& error) {
     throw std::runtime_error(messageOf(error));
+}
+
+// The phone's key map comes right after the main file, so the command line
+// and the further files still override what it sets. Whether keys are read
+// the phone's way is what the main file and the command line say.
+void OptionsImpl::parsePhoneConf(const po::parsed_options& commandLine) {
+    po::variables_map chosen;
+    storeAppending(commandLine, chosen, false);
+    const auto fromCommandLine = [&](const std::string& name) { return chosen.count(name) != 0; };
+    const bool desktopKeys = fromCommandLine("desktop-keys")
+                                 ? boost::any_cast<bool>(chosen["desktop-keys"].value())
+                                 : getVarAs<bool>("desktop-keys");
+    const std::string fileName = fromCommandLine("phone-conf-file")
+                                     ? translateEscSeqBackslash(boost::any_cast<const std::string&>(
+                                           chosen["phone-conf-file"].value()))
+                                     : getVarAs<std::string>("phone-conf-file");
+    if (desktopKeys || fileName.empty())
+        return;
+    if (!confFileIdentities.insert(fileIdentity(fileName)).second)
+        return;
+    curConfFile = confFiles.insert(std::next(curConfFile), fileName);
+    parseConf(fileName);
 }
 
 void OptionsImpl::parseConf(const std::string& fileName) {

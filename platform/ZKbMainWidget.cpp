@@ -23,8 +23,15 @@ bool ZKbMainWidget::eventFilter(QObject* watched, QEvent* event) {
     if (!widget)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (widget->window() != this)
-        return keepHeldKey(key); // menus and dialogs are windows of their own
+    if (widget->window() != this) {
+        // Menus and dialogs are windows of their own.
+        if (keepHeldKey(key))
+            return true;
+        if (!keyedDialog || widget->window() != keyedDialog ||
+            ZSoftKey::keyIndexFor(key->key()) >= 0 || key->key() == Qt::Key_Escape ||
+            !takesDialogKey(PhoneKeys::phoneKeyCode(key->key())))
+            return false;
+    }
     dispatchKey(key);
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 
+#include <QPointer>
+
 #include <memory>
 
 // A main window that takes every key typed into it, whichever of its child
@@ -19,13 +21,22 @@ public:
                            Qt::WindowFlags flags = {});
     ~ZKbMainWidget() override;
 
+    // Keys typed into this dialog (a line editor) reach this window's key
+    // handlers as its own do, but for the soft keys and Escape, which stay
+    // the dialog's, and the keys takesDialogKey refuses; null: none.
+    void setKeyedDialog(QWidget* dialog) { keyedDialog = dialog; }
+
 protected:
+    // Whether a key (16-bit code) typed into the keyed dialog is this window's.
+    virtual bool takesDialogKey(int) const { return true; }
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void dispatchKey(QKeyEvent* event);
     bool keepHeldKey(QKeyEvent* event);
 
+    QPointer<QWidget> keyedDialog;
     int heldKey = 0; // the Qt code of the key pressed here and not yet released
     int pressesBeingHandled = 0;
     std::unique_ptr<QKeyEvent> pendingRelease;

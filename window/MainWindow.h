@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -18,6 +19,7 @@ class QAppExec;
 class QCopChannel;
 class QCloseEvent;
 class QKeyEvent;
+class LineEditorDialog;
 class ScriptInterpreter;
 class TextArea;
 class ZOptionsMenu;
@@ -81,15 +83,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing the window from the desktop quits like the script function "quit".
     void closeEvent(QCloseEvent* event) override;
+    // In the line editor, the keys with a binding; the others type as the editor's own.
+    bool takesDialogKey(int code) const override;
 
 private:
     friend class MainWindowTest;
 
     // ScriptActions
     void pasteClipboard() override;
+    bool sendKey(const QString& name) override;
+    bool oneShot(const QString& modifier) override;
     void suggestChar(const QString& chars) override;
     void shiftLockCapsLock() override;
     void acceptPendingChar() override;
+    bool charProposed() const override;
+    void pickChar(const QStringList& pages) override;
+    void pickKey(const QStringList& pages) override;
+    void report(const QString& text) override;
     void askAndSendChar() override;
     void askAndSendHexChar() override;
     void askAndSendString() override;
@@ -117,6 +127,15 @@ private:
     void acceptPredictedWord();
     void showPrediction();
 
+    // A character the keypad typed (multi-press, a picker): into the line
+    // editor while it is open, else to the child, with the one-shot
+    // modifiers applied as a keyboard's held ones would be.
+    void typeChar(QChar c);
+    void lineEditorKey(int code);
+    Qt::KeyboardModifiers takeOneShots();
+    // The keyboard's modes at the title strip's right end.
+    void updateModeStatus();
+
     void createUI();
     void setupUI();
     void setupSK();
@@ -138,6 +157,13 @@ private:
     int viewLinesBack = 0;
     // A multi-press character is proposed: it holds the title.
     bool proposing = false;
+    // The modifiers the next character or key typed gets.
+    Qt::KeyboardModifiers oneShots;
+    // "Send string" while the phone's keys type into it.
+    QPointer<LineEditorDialog> lineEditor;
+    // The proposed character stands selected in the line editor.
+    bool proposingInEditor = false;
+    bool lineEndChosen = false;
     KeyReader keyReader{*this, readsDesktopKeys()};
     PredictiveEngine predictive;
     bool commandsRead = false;

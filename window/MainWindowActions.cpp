@@ -16,6 +16,7 @@ void MainWindow::suggestChar(const QString& chars) {
 
 void MainWindow::shiftLockCapsLock() {
     input.shiftLockCapsLock();
+    updateModeStatus();
 }
 
 void MainWindow::acceptPendingChar() {

@@ -41,8 +41,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return ZKbMainWidget::eventFilter(watched, event);
 }
 
+bool MainWindow::takesDialogKey(int code) const {
+    return code > 0 && keyReader.bound(code);
+}
+
 void MainWindow::toggleKbdMode(const QString& mode) {
     keyReader.toggleMode(mode);
+    updateModeStatus();
 }
 
 void MainWindow::typeKey(const QByteArray& bytes) {

@@ -66,7 +66,8 @@ void MainWindow::acceptPredictedWord() {
     predictive.clear();
     predictive.learn(word);
     showPrediction();
-    send(QString::fromStdString(word));
+    for (const char c : word)
+        typeChar(QChar(c));
 }
 
 void MainWindow::showPrediction() {

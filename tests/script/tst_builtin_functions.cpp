@@ -13,9 +13,22 @@ namespace {
 class RecordedActions : public ScriptActions {
 public:
     QStringList calls;
+    bool proposed = false;
 
     void send(const QString& text) override { calls << "send " + text; }
     void pasteClipboard() override { calls << "paste"; }
+    bool sendKey(const QString& name) override {
+        calls << "key " + name;
+        return name != "Nope";
+    }
+    bool oneShot(const QString& modifier) override {
+        calls << "one-shot " + modifier;
+        return modifier == "Control" || modifier == "Alt";
+    }
+    bool charProposed() const override { return proposed; }
+    void pickChar(const QStringList& pages) override { calls << "pick char " + pages.join('|'); }
+    void pickKey(const QStringList& pages) override { calls << "pick key " + pages.join('|'); }
+    void report(const QString& text) override { calls << "report " + text; }
     void suggestChar(const QString& chars) override { calls << "suggest " + chars; }
     void shiftLockCapsLock() override { calls << "shift-lock"; }
     void acceptPendingChar() override { calls << "accept"; }

@@ -16,6 +16,18 @@ public:
 
     void send(const QString& text) override { log += "send(" + text.toUtf8() + ")"; }
     void pasteClipboard() override { log += "paste"; }
+    bool sendKey(const QString& name) override {
+        log += "key(" + name.toUtf8() + ")";
+        return true;
+    }
+    bool oneShot(const QString& modifier) override {
+        log += "one-shot(" + modifier.toUtf8() + ")";
+        return true;
+    }
+    bool charProposed() const override { return false; }
+    void pickChar(const QStringList&) override { log += "pick-char"; }
+    void pickKey(const QStringList&) override { log += "pick-key"; }
+    void report(const QString&) override {}
     void suggestChar(const QString& chars) override { log += "suggest(" + chars.toUtf8() + ")"; }
     void shiftLockCapsLock() override { log += "shift-lock"; }
     void acceptPendingChar() override {}
