@@ -124,4 +124,60 @@ case_scrolled_back_view_is_shown() {
     [ "$differ" = 0 ] || fail "back at the live screen $differ pixels differ from before"
 }
 
+# The phone's keys, with the installed phone key map: the volume keys zoom.
+case_zoom_with_phone_keys() {
+    shipped_conf | install_tree
+    start_velmora main --desktop-keys=0 -e "${block_child[@]}"
+    w=$(window_named '^velmora')
+    measure_after true
+    local start="$cell_w $cell_h $told" start_w=$cell_w
+    measure_after keys "$w" XF86AudioRaiseVolume XF86AudioRaiseVolume XF86AudioRaiseVolume
+    [ "$cell_w" -gt "$start_w" ] || fail "the volume key made the cells no larger"
+    measure_after keys "$w" XF86AudioLowerVolume XF86AudioLowerVolume XF86AudioLowerVolume
+    same_as "$start"
+}
+
+# A long Up goes a page back, a long Right to the live screen again.
+case_scrolled_back_with_phone_keys() {
+    shipped_conf | install_tree
+    start_velmora main --desktop-keys=0 -e bash -c 'seq 1 300; printf "end-of-output"; sleep 100'
+    w=$(window_named '^velmora')
+    expect_log 'end-of-output'
+    sleep 0.5
+    import -window "$w" "$work/live.png"
+    hold_key "$w" Up 1
+    wait_for 5 eval 'title_of "$w" | grep -q -E "^velmora -[1-9][0-9]* lines"' ||
+        fail "title while scrolled back: $(title_of "$w")"
+    sleep 0.3
+    import -window "$w" "$work/back.png"
+    [ "$(cyan_at_edge back.png)" -ge 6 ] || fail "no bar at the right edge"
+    hold_key "$w" Right 1
+    wait_for 5 eval '! title_of "$w" | grep -q lines' || fail "title back home: $(title_of "$w")"
+    sleep 0.3
+    import -window "$w" "$work/home.png"
+    local differ
+    differ=$(compare -metric AE "$work/live.png" "$work/home.png" null: 2>&1 || true)
+    [ "$differ" = 0 ] || fail "back at the live screen $differ pixels differ from before"
+}
+
+# Predictive typing on the phone's keys: long clear switches it on, 5 and 7
+# propose "ls" (the history has it), Down the next word, clear takes presses
+# back, select takes the word and ends the line.
+case_predictive_word_with_phone_keys() {
+    shipped_conf | install_tree
+    printf 'ls -l\nls\n' >"$work/history"
+    HISTFILE="$work/history" start_velmora main --desktop-keys=0 -e cat
+    w=$(window_named '^velmora')
+    hold_key "$w" BackSpace 1
+    keys "$w" 5 7
+    wait_for 5 eval 'title_of "$w" | grep -q -F "\"ls\""' || fail "no ls proposed: $(title_of "$w")"
+    keys "$w" Down
+    wait_for 5 eval '! title_of "$w" | grep -q -F "\"ls\""' || fail "Down kept ls: $(title_of "$w")"
+    keys "$w" BackSpace BackSpace
+    wait_for 5 eval '! title_of "$w" | grep -q "\""' || fail "still proposing: $(title_of "$w")"
+    keys "$w" 5 7 Return
+    expect_log $'ls\r\nls\r\n'
+    ! log_has $'\x7f' || fail "clear sent an erase while a word was typed"
+}
+
 "case_$case_name"
