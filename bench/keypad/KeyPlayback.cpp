@@ -44,17 +44,13 @@ void KeyPlayback::play(QWidget& window, const std::vector<KeyEffects::Press>& pr
         }
         const KeyEffects::Press press = presses[(*next)++];
         sendKey(window, QEvent::KeyPress, press.code);
-        if (press.isLong) {
-            QTimer::singleShot(longKeyMs + 15, [&, press, step] {
-                QTimer::singleShot(0, *step);
-                sendKey(window, QEvent::KeyRelease, press.code);
-            });
-            return;
-        }
-        // The release may open a dialog, which runs its own loop: the next
-        // press comes from there.
-        QTimer::singleShot(0, *step);
-        sendKey(window, QEvent::KeyRelease, press.code);
+        // The release comes from the event loop, as the window system's
+        // does: a dialog the press closed has returned by then. It may open
+        // a dialog, which runs its own loop: the next press comes from there.
+        QTimer::singleShot(press.isLong ? longKeyMs + 15 : 0, [&, press, step] {
+            QTimer::singleShot(0, *step);
+            sendKey(window, QEvent::KeyRelease, press.code);
+        });
     };
     QTimer::singleShot(0, *step);
     done.exec();
