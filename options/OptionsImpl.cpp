@@ -1,5 +1,7 @@
 #include "options/OptionsImpl.h"
 
+#include "options/FilePlaces.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -17,6 +20,11 @@ OptionsImpl optionsImpl;
 namespace {
 
 const std::string programName = "velmora";
+// The terminfo entry's first name: programs that know no entry by name still
+// look for xterm at its start (the colour prompt and the title of Debian's
+// .bashrc, vim's mouse and background query, mc's mouse) and for -256color
+// at its end; the entry itself is velmora's own.
+const char* const defaultTerm = "xterm-velmora-256color";
 const std::string setKeyPrefix = "set-key.";
 
 std::string unknownOptionMessage(const std::string& name, const std::string& what) {
@@ -131,7 +139,7 @@ void OptionsImpl::generateDescriptions() {
         "Name of menu where all config files are automatically placed to be viewed")(
         "cr-cr-clears-line", po::value<bool>()->default_value(false),
         "<CR><CR> sequence clears line. Patch for \"MORE\" in /bin/bash on Motorola EM30")(
-        "term", po::value<string>()->default_value(programName),
+        "term", po::value<string>()->default_value(defaultTerm),
         "TERM value given to the child (the terminfo entry that describes this terminal)")(
         "size", po::value<string>()->default_value(""),
         "Window size in character cells, COLUMNSxROWS (for example 80x24); empty: the "
@@ -183,7 +191,7 @@ void OptionsImpl::parse(int argc, char** argv, std::string confFile) try {
     po::store(po::parsed_options(&parsedOptions), vars);
 
     if (confFile.empty())
-        confFile = programDir + "/etc" + "/" + programName + ".conf";
+        confFile = filePlaces::mainConfFile(programDir);
     appendConfFile(confFile);
     curConfFile = confFiles.begin();
     parseConf(*curConfFile);
@@ -193,7 +201,9 @@ void OptionsImpl::parse(int argc, char** argv, std::string confFile) try {
                                          .positional(positional)
                                          .allow_unregistered()
                                          .run();
+    // The shipped files first, then the user's own, which may change both.
     parsePhoneConf(commandLine);
+    readUserConf();
     parseUnregistered(commandLine);
     storeAppending(commandLine, vars, false);
 
@@ -225,6 +235,23 @@ void OptionsImpl::parsePhoneConf(const po::parsed_options& commandLine) {
         return;
     curConfFile = confFiles.insert(std::next(curConfFile), fileName);
     parseConf(fileName);
+}
+
+// The user's own file comes right after the main one, before the command
+// line, and only when it is there: a user without one has no menu entry for it.
+void OptionsImpl::readUserConf() {
+    const std::string fileName = filePlaces::userConfFile();
+    struct stat info {};
+    if (fileName.empty() || stat(fileName.c_str(), &info) != 0)
+        return;
+    if (!filePlaces::writableByOwnerOnly(fileName))
+        throw std::runtime_error("Configuration file \"" + fileName +
+                                 "\" is not read: someone other than you or root can change it "
+                                 "or its directory\n");
+    if (!confFileIdentities.insert(fileIdentity(fileName)).second)
+        return;
+    curConfFile = confFiles.insert(std::next(curConfFile), fileName);
+    parseConf(*curConfFile);
 }
 
 void OptionsImpl::parseConf(const std::string& fileName) {

@@ -59,6 +59,9 @@ public:
     void hideWindow() override { add(Effect::Other); }
     void quit() override { add(Effect::Other); }
     void addMenuItem(const QString&, const QString&) override {}
+    void askAndSearch() override { add(Effect::Other); }
+    void search(const std::string&) override { add(Effect::Other); }
+    void searchNext(int) override { add(Effect::Other); }
 };
 
 std::string keyName(int code, bool isLong) {

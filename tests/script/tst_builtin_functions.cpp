@@ -56,6 +56,13 @@ public:
     void addMenuItem(const QString& path, const QString& script) override {
         calls << "menu " + path + " " + script;
     }
+    void askAndSearch() override { calls << "search dialog"; }
+    void search(const std::string& text) override {
+        calls << "search " + QString::fromStdString(text);
+    }
+    void searchNext(int direction) override {
+        calls << "search next " + QString::number(direction);
+    }
 };
 
 } // namespace
@@ -96,6 +103,10 @@ private slots:
             << QStringList{"accept", "menu Left.Paste (paste)", "accept"};
         QTest::newRow("an unknown function still takes the pending character")
             << QByteArray("(pasted)") << QStringList{"accept"};
+        QTest::newRow("search: the text one character a byte, up to a NUL")
+            << QByteArray("(search-dlg)(search \"\\xe4b\\x00c\")(search-next -1)(search-next 1)")
+            << QStringList{"accept", "search dialog",  "accept", "search \u00e4b",
+                           "accept", "search next -1", "accept", "search next 1"};
         QTest::newRow("send stops at NUL")
             << QByteArray("(send \"a\\x00b\")") << QStringList{"accept", "send a"};
     }
