@@ -32,24 +32,39 @@ bool ZKbMainWidget::eventFilter(QObject* watched, QEvent* event) {
             !takesDialogKey(PhoneKeys::phoneKeyCode(key->key())))
             return false;
     }
-    dispatchKey(key);
+    const std::unique_ptr<QKeyEvent> meant = heldKeys.track(*key);
+    dispatchKey(meant ? meant.get() : key);
+    if (meant)
+        event->setAccepted(meant->isAccepted());
     return true;
+}
+
+void ZKbMainWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        heldKeys.forgetRepeats();
+    ZMainWidget::changeEvent(event);
 }
 
 // A key pressed here stays this window's while it is held, also when its
 // binding opens a dialog that takes the keyboard: its repeats do not type
 // into the dialog, and its release comes here, after the press's handler.
 bool ZKbMainWidget::keepHeldKey(QKeyEvent* event) {
-    if (heldKey == 0 || event->key() != heldKey)
+    const bool sameKey =
+        heldScanCode != 0 ? event->nativeScanCode() == heldScanCode : event->key() == heldKey;
+    if (heldKey == 0 || !sameKey)
         return false;
     event->accept();
     if (event->type() != QEvent::KeyRelease || event->isAutoRepeat())
         return true;
     heldKey = 0;
+    heldScanCode = 0;
+    std::unique_ptr<QKeyEvent> meant = heldKeys.track(*event);
+    if (!meant)
+        meant.reset(static_cast<QKeyEvent*>(event->clone()));
     if (pressesBeingHandled > 0)
-        pendingRelease.reset(static_cast<QKeyEvent*>(event->clone()));
+        pendingRelease = std::move(meant);
     else
-        dispatchKey(event);
+        dispatchKey(meant.get());
     return true;
 }
 
@@ -84,12 +99,15 @@ void ZKbMainWidget::dispatchKey(QKeyEvent* event) {
     }
     if (phone->type() == QEvent::KeyPress) {
         heldKey = event->key();
+        heldScanCode = event->nativeScanCode();
         ++pressesBeingHandled;
         keyPressEvent(phone.get());
         --pressesBeingHandled;
     } else {
-        if (!event->isAutoRepeat())
+        if (!event->isAutoRepeat()) {
             heldKey = 0;
+            heldScanCode = 0;
+        }
         keyReleaseEvent(phone.get());
     }
     event->setAccepted(phone->isAccepted());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/HeldKeys.h"
 #include "platform/ZMainWidget.h"
 
 #include <QKeyEvent>
@@ -35,6 +36,7 @@ protected:
     virtual bool takesDialogKey(int) const { return true; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void dispatchKey(QKeyEvent* event);
@@ -45,6 +47,8 @@ private:
     QPointer<QWidget> keyedDialog;
     bool functionKeysOpenMenus = true;
     int heldKey = 0; // the Qt code of the key pressed here and not yet released
+    quint32 heldScanCode = 0;
+    HeldKeys heldKeys;
     int pressesBeingHandled = 0;
     std::unique_ptr<QKeyEvent> pendingRelease;
 };
