@@ -17,9 +17,9 @@ const char* const keyLetters[] = {"", "", "abc", "def", "ghi", "jkl", "mno", "pq
 
 // "h:" history (space-separated, repeats count), "d:" directory, "c:"
 // commands, "s:" shell words; sources separated by "|".
-PredictiveEngine engineOf(const QString& spec) {
+PredictiveEngine engineOf(const QString& text) {
     PredictiveEngine engine;
-    for (const QString& part : spec.split('|', Qt::SkipEmptyParts)) {
+    for (const QString& part : text.split('|', Qt::SkipEmptyParts)) {
         const QString kind = part.section(':', 0, 0).trimmed();
         std::vector<std::string> words;
         for (const QString& w : part.section(':', 1).split(' ', Qt::SkipEmptyParts))
