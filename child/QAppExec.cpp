@@ -589,3 +589,10 @@ void QAppExec::drainAfterChildEnd() {
         drained += n;
     }
 }
+
+pid_t QAppExec::foregroundGroup() const {
+    if (masterFd < 0 || !running())
+        return 0;
+    const pid_t group = tcgetpgrp(masterFd);
+    return group > 0 ? group : 0;
+}

@@ -91,6 +91,9 @@ public:
 
     // Stores the terminal size and applies it to a running child.
     void setSize(const winsize* ws);
+    // The process group in the terminal's foreground (the shell, or the
+    // program it runs); 0 when none runs.
+    pid_t foregroundGroup() const;
 
     const QList<int>& fdsToRead() override;
     void fdIsReady(int fd) override;

@@ -21,6 +21,13 @@ public:
     // Steps the case state: none, shift for one character, caps lock, none.
     void shiftLockCapsLock();
 
+    // A tentative character waits to be taken.
+    bool pending() const { return !accepted; }
+    enum class Case { None, Shift, CapsLock };
+    Case caseState() const {
+        return capsLock ? Case::CapsLock : shiftLock ? Case::Shift : Case::None;
+    }
+
 public slots:
     // Makes a pending tentative character final.
     void slotAcceptLast();

@@ -95,6 +95,11 @@ bool KeyReader::firstBound(int key, bool isLong, const QStringList& heldModes,
     return false;
 }
 
+bool KeyReader::bound(int key) const {
+    std::string name;
+    return firstBound(key, false, {}, name) || firstBound(key, true, {}, name);
+}
+
 bool KeyReader::runFirstBound(int key, bool isLong, const QStringList& heldModes) {
     std::string name;
     if (!firstBound(key, isLong, heldModes, name))

@@ -48,6 +48,9 @@ public:
 
     // Switches a keyboard mode on or off; a new one starts on.
     void toggleMode(const QString& mode);
+    bool modeActive(const QString& mode) const { return modes.value(mode, false); }
+    // A short or long binding for the key in the modes toggled now.
+    bool bound(int key) const;
     bool desktopKeys() const { return desktop; }
 
 private:

@@ -164,7 +164,10 @@ void OptionsImpl::generateDescriptions() {
         "A bell (BEL) flashes the screen, and asks for attention when the window is not "
         "active")("notifications", po::value<bool>()->default_value(false),
                   "Show the child's notifications (OSC 9, OSC 777) through the desktop's "
-                  "notification service while the window is not active");
+                  "notification service while the window is not active")(
+        "phone-conf-file", po::value<string>()->default_value(""),
+        "Configuration file with the phone's key map, read after the main one when keys are "
+        "read the phone's way (desktop-keys = 0); empty: none");
 
     multipleOptions.add_options()("eval", po::value<string>(),
                                   "Evaluate string as in this program's internal script syntax")(
@@ -206,13 +209,15 @@ void OptionsImpl::parse(int argc, char** argv, std::string confFile) try {
     appendConfFile(confFile);
     curConfFile = confFiles.begin();
     parseConf(*curConfFile);
-    readUserConf();
 
     po::parsed_options commandLine = po::basic_command_line_parser<char>(argc, argv)
                                          .options(parsedOptions)
                                          .positional(positional)
                                          .allow_unregistered()
                                          .run();
+    // The shipped files first, then the user's own, which may change both.
+    parsePhoneConf(commandLine);
+    readUserConf();
     parseUnregistered(commandLine);
     storeAppending(commandLine, vars, false);
 
@@ -222,6 +227,28 @@ void OptionsImpl::parse(int argc, char** argv, std::string confFile) try {
     po::notify(vars);
 } catch (po::error_with_option_name& error) {
     throw std::runtime_error(messageOf(error));
+}
+
+// The phone's key map comes right after the main file, so the command line
+// and the further files still override what it sets. Whether keys are read
+// the phone's way is what the main file and the command line say.
+void OptionsImpl::parsePhoneConf(const po::parsed_options& commandLine) {
+    po::variables_map chosen;
+    storeAppending(commandLine, chosen, false);
+    const auto fromCommandLine = [&](const std::string& name) { return chosen.count(name) != 0; };
+    const bool desktopKeys = fromCommandLine("desktop-keys")
+                                 ? boost::any_cast<bool>(chosen["desktop-keys"].value())
+                                 : getVarAs<bool>("desktop-keys");
+    const std::string fileName = fromCommandLine("phone-conf-file")
+                                     ? translateEscSeqBackslash(boost::any_cast<const std::string&>(
+                                           chosen["phone-conf-file"].value()))
+                                     : getVarAs<std::string>("phone-conf-file");
+    if (desktopKeys || fileName.empty())
+        return;
+    if (!confFileIdentities.insert(fileIdentity(fileName)).second)
+        return;
+    curConfFile = confFiles.insert(std::next(curConfFile), fileName);
+    parseConf(fileName);
 }
 
 // The user's own file comes right after the main one, before the command

@@ -50,6 +50,7 @@ public:
 
 private:
     void appendConfFile(const std::string& fileName);
+    void parsePhoneConf(const boost::program_options::parsed_options& commandLine);
     void readUserConf();
     static std::string deriveProgramDir(const std::string& programPath);
 

@@ -5,7 +5,8 @@
 #include <memory>
 
 // The phone's view of keys: 16-bit key codes, in which the special keys
-// start at 0x1000 in the order of Qt's 0x01000000 block, and a held key that
+// start at 0x1000 in the order of Qt's 0x01000000 block (and Qt's phone keys
+// beyond it, Select, Call, Hangup, Camera, from 0x1100 on), and a held key that
 // repeats as presses only (X11 reports each repeat as a release and a press).
 class PhoneKeys {
 public:

@@ -8,7 +8,9 @@ class QVBoxLayout;
 
 // What the layer's dialogs share: modal, titled for the window system and by
 // a bold heading, the content in a column, the buttons at the bottom; Return
-// presses the default button (OK), Escape cancels.
+// presses the default button (OK), Escape cancels. The phone's keys leave it
+// too: the left soft key accepts, the right one cancels, and so do Back and
+// clear (Backspace) where there is no text to erase.
 class ZDialog : public QDialog {
     Q_OBJECT
 public:
@@ -25,6 +27,8 @@ protected:
     QVBoxLayout* column() const { return layout; }
     // Adds the buttons below the content, OK as the default, and arms the test hook.
     void finish(QDialogButtonBox::StandardButtons buttons);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* headingLabel = nullptr;

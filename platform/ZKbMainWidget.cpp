@@ -26,11 +26,15 @@ bool ZKbMainWidget::eventFilter(QObject* watched, QEvent* event) {
     if (widget->window() != this) { // menus and dialogs are windows of their own
         if (keepHeldKey(key))
             return true;
-        // A key let go over a menu or a dialog is no longer held here: its
-        // next press in this window is a press, not a repeat.
-        if (key->type() == QEvent::KeyRelease && !key->isAutoRepeat())
-            heldKeys.track(*key);
-        return false;
+        if (!keyedDialog || widget->window() != keyedDialog ||
+            ZSoftKey::keyIndexFor(key->key()) >= 0 || key->key() == Qt::Key_Escape ||
+            !takesDialogKey(PhoneKeys::phoneKeyCode(key->key()))) {
+            // A key let go over a menu or a dialog is no longer held here: its
+            // next press in this window is a press, not a repeat.
+            if (key->type() == QEvent::KeyRelease && !key->isAutoRepeat())
+                heldKeys.track(*key);
+            return false;
+        }
     }
     const std::unique_ptr<QKeyEvent> meant = heldKeys.track(*key);
     dispatchKey(meant ? meant.get() : key);

@@ -5,6 +5,8 @@
 
 #include <QKeyEvent>
 
+#include <QPointer>
+
 #include <memory>
 
 // A main window that takes every key typed into it, whichever of its child
@@ -22,10 +24,17 @@ public:
                            Qt::WindowFlags flags = {});
     ~ZKbMainWidget() override;
 
+    // Keys typed into this dialog (a line editor) reach this window's key
+    // handlers as its own do, but for the soft keys and Escape, which stay
+    // the dialog's, and the keys takesDialogKey refuses; null: none.
+    void setKeyedDialog(QWidget* dialog) { keyedDialog = dialog; }
     // Whether F1 and F2 are the soft keys (the phone's way, the default).
     void setFunctionKeysOpenMenus(bool on) { functionKeysOpenMenus = on; }
 
 protected:
+    // Whether a key (16-bit code) typed into the keyed dialog is this window's.
+    virtual bool takesDialogKey(int) const { return true; }
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -35,6 +44,7 @@ private:
     // The soft key a key event stands for, or -1.
     int softKeyOf(const QKeyEvent& event) const;
 
+    QPointer<QWidget> keyedDialog;
     bool functionKeysOpenMenus = true;
     int heldKey = 0; // the Qt code of the key pressed here and not yet released
     quint32 heldScanCode = 0;

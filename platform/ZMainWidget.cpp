@@ -4,6 +4,8 @@
 #include "platform/ZApplication.h"
 #include "platform/ZGlobal.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,6 +24,15 @@ ZMainWidget::ZMainWidget(QWidget* parent, const char* name, Qt::WindowFlags flag
     titleStrip->setObjectName("titleStrip");
     titleStrip->setFixedHeight(ZGlobal::titleStripHeight);
     titleStrip->setStyleSheet(titleStripStyle);
+    statusLabel = new QLabel(titleStrip);
+    statusLabel->setObjectName("appStatus");
+    statusLabel->setStyleSheet("QLabel { color: #ffd75f; font-weight: bold; padding: 0 6px;"
+                               " background: transparent; border: none; }");
+    statusLabel->hide();
+    auto* stripLayout = new QHBoxLayout(titleStrip);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    stripLayout->addStretch(1);
+    stripLayout->addWidget(statusLabel);
 
     layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,6 +54,15 @@ ZMainWidget::ZMainWidget(QWidget* parent, const char* name, Qt::WindowFlags flag
 void ZMainWidget::setAppTitle(const QString& title) {
     titleStrip->setTitle(title);
     setWindowTitle(title);
+}
+
+void ZMainWidget::setAppStatus(const QString& status) {
+    statusLabel->setText(status);
+    statusLabel->setVisible(!status.isEmpty());
+}
+
+QString ZMainWidget::appStatus() const {
+    return statusLabel->text();
 }
 
 void ZMainWidget::setContentWidget(QWidget* widget) {

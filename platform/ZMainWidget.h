@@ -18,6 +18,10 @@ public:
     // The title strip's text (cut with an ellipsis where it does not fit),
     // and the window's title for the window system.
     void setAppTitle(const QString& title);
+    // A short text at the title strip's right end (the keyboard's modes);
+    // the window system's title does not show it.
+    void setAppStatus(const QString& status);
+    QString appStatus() const;
 
     // The widget becomes a child of this window; a widget set before is taken
     // out of the layout and hidden, and stays a child.
@@ -41,6 +45,7 @@ protected:
 
 private:
     TitleStrip* titleStrip = nullptr;
+    QLabel* statusLabel = nullptr;
     QVBoxLayout* layout = nullptr;
     QWidget* content = nullptr;
     QWidget* softKeys = nullptr;

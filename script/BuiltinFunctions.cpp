@@ -39,8 +39,12 @@ ScriptActions& BuiltinFunctions::actions() const {
 }
 
 void BuiltinFunctions::run(const std::string& name) {
-    // A pending multi-press character becomes final before any other action.
-    if (name != "suggest-char" && interpreter.actions)
+    // A pending multi-press character (or predicted word) becomes final
+    // before any other action; typing, stepping through words and
+    // accept-char-or-key (which looks at it first) do not take it.
+    const bool typing =
+        name == "suggest-char" || name.starts_with("predict-") || name == "accept-char-or-key";
+    if (!typing && interpreter.actions)
         interpreter.actions->acceptPendingChar();
 
     if (name == "scroll-home") {
@@ -73,6 +77,22 @@ void BuiltinFunctions::run(const std::string& name) {
         actions().scrollToPrompt(direction);
     } else if (name == "links-menu") {
         actions().chooseLink();
+    } else if (name == "zoom") {
+        const int steps = interpreter.getValueAsInt();
+        actions().zoom(steps);
+    } else if (name == "predict-key") {
+        const std::string letters = interpreter.getValueAsString();
+        actions().predictKey(toText(letters));
+    } else if (name == "predict-next" || name == "predict-erase") {
+        // With no word being typed, the key named (if any) is sent instead.
+        std::string key;
+        interpreter.skipSpace();
+        if (interpreter.nextChar() == '"')
+            key = interpreter.getValueAsString();
+        const bool done =
+            name == "predict-next" ? actions().predictNext() : actions().predictErase();
+        if (!done && !key.empty())
+            interpreter.syntaxCheck(actions().sendKey(toText(key)), "Unknown key: \"" + key + "\"");
     } else if (name == "suggest-char") {
         const std::string chars = interpreter.getValueAsString();
         actions().suggestChar(toText(chars));
@@ -84,9 +104,32 @@ void BuiltinFunctions::run(const std::string& name) {
     } else if (name == "toggle-kbd-mode") {
         const std::string mode = interpreter.getValueAsString();
         actions().toggleKbdMode(toText(mode));
+    } else if (name == "send-key") {
+        const std::string key = interpreter.getValueAsString();
+        interpreter.syntaxCheck(actions().sendKey(toText(key)), "Unknown key: \"" + key + "\"");
+    } else if (name == "accept-char-or-key") {
+        const std::string key = interpreter.getValueAsString();
+        if (interpreter.actions && actions().charProposed())
+            actions().acceptPendingChar();
+        else
+            interpreter.syntaxCheck(actions().sendKey(toText(key)), "Unknown key: \"" + key + "\"");
+    } else if (name == "one-shot") {
+        const std::string modifier = interpreter.getValueAsString();
+        interpreter.syntaxCheck(actions().oneShot(toText(modifier)),
+                                "Unknown modifier: \"" + modifier + "\"");
+    } else if (name == "pick-char" || name == "pick-key") {
+        QStringList pages;
+        do
+            pages << toText(interpreter.getValueAsString());
+        while ((interpreter.skipSpace(), interpreter.nextChar() == '"'));
+        if (name == "pick-char")
+            actions().pickChar(pages);
+        else
+            actions().pickKey(pages);
     } else if (name == "write-screen") {
         const std::string file = interpreter.getValueAsString();
         writeScreen(actions().screenText(), file);
+        actions().report("Screen saved to \"" + QString::fromLocal8Bit(file.c_str()) + "\"");
     } else if (name == "paste") {
         actions().pasteClipboard();
     } else if (name == "menu") {

@@ -47,6 +47,17 @@ void ScriptInterpreter::connect(ScriptActions* target) {
 }
 
 void ScriptInterpreter::eval(const std::string& script) {
+    // A function may run another script before it returns (a key typed into
+    // a dialog it opened): the outer one goes on where it stood.
+    struct Resume {
+        ScriptInterpreter& self;
+        std::string text;
+        std::size_t pos;
+        ~Resume() {
+            self.text = std::move(text);
+            self.pos = pos;
+        }
+    } resume{*this, std::move(text), pos};
     text = script;
     pos = 0;
     try {

@@ -8,10 +8,12 @@
 #include "platform/TextCodec.h"
 #include "platform/ZApplication.h"
 #include "platform/ZGlobal.h"
+#include "platform/ZLineEdit.h"
 #include "platform/ZOptionsMenu.h"
 #include "platform/ZSoftKey.h"
 #include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
+#include "window/LineEditorDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -74,6 +76,7 @@ MainWindow::MainWindow(QWidget* parent, const char* name, ScriptInterpreter* int
         connect(app, &ZApplication::appMessage, this, &MainWindow::slotAppMessageReceived);
         connect(app, &ZApplication::signalRaise, this, &MainWindow::slotRaise);
     }
+    updateModeStatus();
 }
 
 MainWindow::~MainWindow() {
@@ -102,6 +105,11 @@ void MainWindow::createUI() {
             });
     connect(textArea, &TextArea::mouseReport, this, &MainWindow::sendBytes);
     connect(textArea, &TextArea::pasteRequested, this, &MainWindow::pasteFrom);
+    connect(textArea, &TextArea::viewScrolled, this, &MainWindow::slotViewScrolled);
+    connect(textArea, &TextArea::zoomRequested, this, [this](int steps) {
+        acceptPendingChar();
+        zoom(steps);
+    });
     connect(textArea, &TextArea::contextMenuRequested, this, &MainWindow::showContextMenu);
     if (keyReader.desktopKeys())
         textArea->setAttribute(Qt::WA_InputMethodEnabled);
@@ -225,7 +233,16 @@ void MainWindow::sendAnswer(const QByteArray& bytes) {
 }
 
 QString MainWindow::title() const {
-    return childTitle.isEmpty() ? QString(appTitle) : childTitle;
+    const QString shown = childTitle.isEmpty() ? QString(appTitle) : childTitle;
+    if (viewLinesBack > 0)
+        return shown + " -" + QString::number(viewLinesBack) + " lines";
+    return shown;
+}
+
+void MainWindow::slotViewScrolled(int linesBack) {
+    viewLinesBack = linesBack;
+    if (!proposing)
+        setAppTitle(title());
 }
 
 void MainWindow::slotTitleSet(const QString& text) {
@@ -346,13 +363,24 @@ void MainWindow::slotAppMessageReceived(const QByteArray& msg, const QByteArray&
 }
 
 void MainWindow::slotCharSuggested(const QChar& c) {
+    // A proposed space is drawn as an open box, so that it can be seen.
+    const QChar drawn = c == ' ' ? QChar(0x2423) : c;
     suggestionShown = c.isPrint();
     const QString shown =
-        suggestionShown ? QString(c) : "\\x" + QString::number(c.unicode(), 16).toUpper();
+        suggestionShown ? QString(drawn) : "\\x" + QString::number(c.unicode(), 16).toUpper();
     proposing = true;
     setAppTitle(title() + " - \"" + shown + "\"");
+    if (lineEditor) {
+        // In the line editor the proposal stands selected where it will be typed.
+        ZLineEdit* line = lineEditor->getLineEdit();
+        line->insert(QString(c));
+        line->cursorBackward(true);
+        proposingInEditor = true;
+        suggestionShown = false;
+        return;
+    }
     if (suggestionShown)
-        textArea->showSuggestedChar(c);
+        textArea->showSuggestedChar(drawn);
 }
 
 void MainWindow::slotCharConfirmed(const QChar& c) {
@@ -361,15 +389,28 @@ void MainWindow::slotCharConfirmed(const QChar& c) {
     if (suggestionShown)
         textArea->showSuggestedChar(QChar());
     suggestionShown = false;
+    if (proposingInEditor) {
+        proposingInEditor = false;
+        if (lineEditor) {
+            ZLineEdit* line = lineEditor->getLineEdit();
+            const int end = line->selectionEnd();
+            line->deselect();
+            if (end >= 0)
+                line->setCursorPosition(end);
+            updateModeStatus();
+            return;
+        }
+    }
     if (!c.isNull())
-        send(QString(c));
+        typeChar(c);
+    updateModeStatus();
 }
 
 void MainWindow::slotMenuItemClicked(int id) {
     const std::string name = "menu-item-id-" + std::to_string(id);
     if (!opts::haveKeyAction(name))
         return;
-    input.slotAcceptLast();
+    acceptPendingChar();
     runBinding(name);
 }
 
@@ -380,4 +421,5 @@ void MainWindow::runBinding(const std::string& name) {
     } catch (const std::exception& e) {
         printMessage(e.what(), "ERROR");
     }
+    updateModeStatus();
 }

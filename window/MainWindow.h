@@ -2,21 +2,25 @@
 
 #include "input/Input.h"
 #include "input/KeyReader.h"
+#include "input/PredictiveEngine.h"
 #include "platform/ZKbMainWidget.h"
 #include "script/ScriptActions.h"
 #include "window/DesktopNotifier.h"
 
 #include <QClipboard>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 
 class QAppExec;
 class QCopChannel;
 class QCloseEvent;
 class QKeyEvent;
+class LineEditorDialog;
 class ScriptInterpreter;
 class TextArea;
 class ZOptionsMenu;
@@ -80,6 +84,8 @@ public slots:
     void slotHome();
     // The title the child set (OSC 0/2).
     void slotTitleSet(const QString& title);
+    // The view moved back into the scrollback or home: the title says how far.
+    void slotViewScrolled(int linesBack);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -88,6 +94,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing the window from the desktop quits like the script function "quit".
     void closeEvent(QCloseEvent* event) override;
+    // In the line editor, the keys with a binding; the others type as the editor's own.
+    bool takesDialogKey(int code) const override;
     // Focus in and out are reported to a program that asked for it (1004).
     void changeEvent(QEvent* event) override;
 
@@ -96,9 +104,15 @@ private:
 
     // ScriptActions
     void pasteClipboard() override;
+    bool sendKey(const QString& name) override;
+    bool oneShot(const QString& modifier) override;
     void suggestChar(const QString& chars) override;
     void shiftLockCapsLock() override;
     void acceptPendingChar() override;
+    bool charProposed() const override;
+    void pickChar(const QStringList& pages) override;
+    void pickKey(const QStringList& pages) override;
+    void report(const QString& text) override;
     void askAndSendChar() override;
     void askAndSendHexChar() override;
     void askAndSendString() override;
@@ -108,6 +122,10 @@ private:
     void scrollToPrompt(int direction) override;
     void chooseLink() override;
     std::string screenText() const override;
+    void zoom(int steps) override;
+    void predictKey(const QString& letters) override;
+    bool predictNext() override;
+    bool predictErase() override;
     void askAndSearch() override;
     void search(const std::string& text) override;
     void searchNext(int direction) override;
@@ -121,6 +139,20 @@ private:
     void copySelection() override;
     void paste(bool primary) override;
     ProgramKeyModes programModes() const override;
+
+    // Predictive typing (MainWindowPredict.cpp).
+    void readPredictiveSources();
+    void acceptPredictedWord();
+    void showPrediction();
+
+    // A character the keypad typed (multi-press, a picker): into the line
+    // editor while it is open, else to the child, with the one-shot
+    // modifiers applied as a keyboard's held ones would be.
+    void typeChar(QChar c);
+    void lineEditorKey(int code);
+    Qt::KeyboardModifiers takeOneShots();
+    // The keyboard's modes at the title strip's right end.
+    void updateModeStatus();
 
     void createUI();
     void setupUI();
@@ -145,8 +177,19 @@ private:
     // Whether the window had the keyboard at the last activation change.
     bool windowActive = false;
     QString childTitle;
+    int viewLinesBack = 0;
     // A multi-press character is proposed: it holds the title.
     bool proposing = false;
+    // The modifiers the next character or key typed gets.
+    Qt::KeyboardModifiers oneShots;
+    // "Send string" while the phone's keys type into it.
+    QPointer<LineEditorDialog> lineEditor;
+    // The proposed character stands selected in the line editor.
+    bool proposingInEditor = false;
+    bool lineEndChosen = false;
     KeyReader keyReader{*this, readsDesktopKeys()};
     DesktopNotifier notifier;
+    PredictiveEngine predictive;
+    bool commandsRead = false;
+    std::filesystem::file_time_type historyWritten;
 };

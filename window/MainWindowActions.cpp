@@ -13,15 +13,18 @@ void MainWindow::pasteClipboard() {
 }
 
 void MainWindow::suggestChar(const QString& chars) {
+    acceptPredictedWord();
     input.suggestChar(chars);
 }
 
 void MainWindow::shiftLockCapsLock() {
     input.shiftLockCapsLock();
+    updateModeStatus();
 }
 
 void MainWindow::acceptPendingChar() {
     input.slotAcceptLast();
+    acceptPredictedWord();
 }
 
 void MainWindow::askAndSendChar() {
@@ -85,6 +88,10 @@ void MainWindow::chooseLink() {
         entry->addAction("Send", [this, url] { typeBytes(url.toUtf8()); });
     }
     menu.exec(textArea->mapToGlobal(QPoint(0, 0)));
+}
+
+void MainWindow::zoom(int steps) {
+    textArea->zoom(steps);
 }
 
 std::string MainWindow::screenText() const {

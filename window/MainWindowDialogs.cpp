@@ -6,6 +6,7 @@
 #include "platform/ZNumPickerDlg.h"
 #include "platform/ZSingleCaptureDlg.h"
 #include "screen/view/TextArea.h"
+#include "window/LineEditorDialog.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -16,11 +17,23 @@ const QString frameEnd = "\n\x1b[0m";
 } // namespace
 
 void MainWindow::slotSendString(const QString& text) {
-    ZSingleCaptureDlg dialog("Send string", "Enter string to send", ZSingleCaptureDlg::TypeLineEdit,
-                             this, "ZSingleCaptureDlg", true, {}, 0);
+    const bool phone = !keyReader.desktopKeys();
+    // The line end is as the user chose it last time.
+    LineEditorDialog dialog(this, lineEndChosen);
     dialog.getLineEdit()->setText(text);
-    if (dialog.exec())
-        send(dialog.getResultText());
+    if (phone) {
+        lineEditor = &dialog;
+        setKeyedDialog(&dialog);
+        // A character still proposed when the editor closes belongs to its line.
+        connect(&dialog, &QDialog::finished, this, [this] { input.slotAcceptLast(); });
+    }
+    const bool accepted = dialog.exec();
+    lineEditor = nullptr;
+    setKeyedDialog(nullptr);
+    proposingInEditor = false;
+    lineEndChosen = dialog.lineEnd();
+    if (accepted)
+        send(dialog.textToSend());
 }
 
 void MainWindow::slotSearchDlg() {

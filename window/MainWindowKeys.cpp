@@ -41,13 +41,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return ZKbMainWidget::eventFilter(watched, event);
 }
 
+bool MainWindow::takesDialogKey(int code) const {
+    return code > 0 && keyReader.bound(code);
+}
+
 void MainWindow::toggleKbdMode(const QString& mode) {
     keyReader.toggleMode(mode);
+    updateModeStatus();
 }
 
 void MainWindow::typeKey(const QByteArray& bytes) {
-    // A proposed multi-press character comes before what the next key types.
-    input.slotAcceptLast();
+    // A proposed character or word comes before what the next key types.
+    acceptPendingChar();
     typeBytes(bytes);
 }
 
@@ -78,7 +83,7 @@ void MainWindow::paste(bool primary) {
 }
 
 void MainWindow::pasteFrom(QClipboard::Mode mode) {
-    input.slotAcceptLast();
+    acceptPendingChar();
     const QString text = QGuiApplication::clipboard()->text(mode);
     const QByteArray bytes =
         PasteEncoder::encode(text, textArea->terminal().modes().bracketedPaste);

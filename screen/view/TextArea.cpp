@@ -5,6 +5,7 @@
 #include "platform/DiskFont.h"
 #include "screen/view/LinkFinder.h"
 #include "screen/view/RowPainter.h"
+#include "screen/view/ScrollIndicator.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -71,10 +72,10 @@ TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
     // Programs may ask for every motion of the mouse (1003).
     setMouseTracking(true);
 
-    const QString family = QString::fromStdString(opts::getVarAs<std::string>("font"));
+    family = QString::fromStdString(opts::getVarAs<std::string>("font"));
     DiskFont::registerFile(family,
                            QString::fromStdString(opts::getVarAs<std::string>("font-file-name")));
-    font = DiskFont::font(family, opts::getVarAs<int>("face-size"));
+    configuredPoints = opts::getVarAs<int>("face-size");
 
     const std::string cursorOption = opts::getVarAs<std::string>("cursor-char");
     cursorChar = cursorOption.empty() ? QChar() : QChar(uchar(cursorOption[0]));
@@ -85,13 +86,7 @@ TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
     if (logging)
         outputLog.open();
 
-    // Cells are as wide as the fixed-pitch face's advance, so every character
-    // lands on a cell boundary; a font without metrics still gets one pixel.
-    const QFontMetrics metrics(font);
-    cell = QSize(std::max(1, metrics.horizontalAdvance(QLatin1Char('M'))),
-                 std::max(1, metrics.height()));
-    ascent = metrics.ascent();
-    rowPainter = std::make_unique<RowPainter>(font, cell, ascent);
+    setFace(configuredPoints);
     model = std::make_unique<Terminal>(settingsFromOptions(), static_cast<TerminalHost*>(this));
     rowPainter->setDecorations(&model->decorations());
     rowPainter->setBoldIsBright(opts::getVarAs<bool>("bold-is-bright"));
@@ -108,6 +103,34 @@ TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
 }
 
 TextArea::~TextArea() = default;
+
+void TextArea::setFace(int points) {
+    facePoints = points;
+    font = DiskFont::font(family, points);
+    // Cells are as wide as the fixed-pitch face's advance, so every character
+    // lands on a cell boundary; a font without metrics still gets one pixel.
+    const QFontMetrics metrics(font);
+    cell = QSize(std::max(1, metrics.horizontalAdvance(QLatin1Char('M'))),
+                 std::max(1, metrics.height()));
+    ascent = metrics.ascent();
+    rowPainter = std::make_unique<RowPainter>(font, cell, ascent);
+}
+
+void TextArea::zoom(int steps) {
+    // Below 4 points no glyph can be read; far above it one cell fills a phone's screen.
+    constexpr int smallest = 4;
+    constexpr int largest = 96;
+    // A face-size of 0 or less left the size to the platform: zoom from that.
+    const int from = facePoints > 0 ? facePoints : std::max(1, font.pointSize());
+    const int points = steps == 0
+                           ? configuredPoints
+                           : int(std::clamp<qint64>(qint64(from) + steps, std::min(smallest, from),
+                                                    std::max(largest, from)));
+    if (points == facePoints)
+        return;
+    setFace(points);
+    doResize();
+}
 
 void TextArea::print(const QString& text) {
     if (logging && opts::getVarAs<bool>("log"))
@@ -340,6 +363,7 @@ void TextArea::doResize() {
                                     {spots[2].row, spots[2].column + 1}});
     flushDiagnostics();
     repaintAll();
+    noteViewMoved();
     emit consoleResized();
 }
 
@@ -363,6 +387,7 @@ void TextArea::scrollDelta(int delta) {
         return;
     viewBack = int(back);
     repaintAll();
+    noteViewMoved();
 }
 
 void TextArea::scrollDeltaPages(int pages) {
@@ -373,10 +398,24 @@ void TextArea::scrollDeltaPages(int pages) {
 void TextArea::scrollHome() {
     viewBack = 0;
     repaintAll();
+    noteViewMoved();
+}
+
+void TextArea::noteViewMoved() {
+    if (viewBack == reportedBack)
+        return;
+    reportedBack = viewBack;
+    everythingDamaged = true; // the indicator comes or goes
+    scheduleFrame();
+    emit viewScrolled(viewBack);
 }
 
 void TextArea::showSuggestedChar(QChar c) {
-    suggestedChar = c;
+    showSuggestedText(c.isNull() ? QString() : QString(c));
+}
+
+void TextArea::showSuggestedText(const QString& text) {
+    suggested = text;
     everythingDamaged = true; // the cursor's row, wherever it is shown
     scheduleFrame();
 }
@@ -413,6 +452,7 @@ void TextArea::frame() {
     holdClock.invalidate();
     frameClock.start();
     viewBack = std::min(viewBack, model->historySize());
+    noteViewMoved();
     const int rows = model->rows();
     const Terminal::Cursor cursor = model->cursor();
     // Scrolled back, new lines move what the view shows: all of it changes.
@@ -502,13 +542,17 @@ void TextArea::paintEvent(QPaintEvent* event) {
         if (row != cursorRow)
             continue;
         const QPoint at(cursor.x * cell.width(), y);
-        if (!suggestedChar.isNull()) {
-            const Cell& under = model->cell(cursor.x, cursor.y);
-            painter.fillRect(QRect(at, cell), QColor::fromRgb(palette.resolve(under.bg, false)));
+        const int proposed = std::min<int>(suggested.size(), model->columns() - cursor.x);
+        for (int i = 0; i < proposed; ++i) {
+            const QPoint in(at.x() + i * cell.width(), y);
+            const Cell& under = model->cell(cursor.x + i, cursor.y);
+            painter.fillRect(QRect(in, cell), QColor::fromRgb(palette.resolve(under.bg, false)));
             painter.setFont(font);
             painter.setPen(suggestionColor);
-            painter.drawText(at + QPoint(0, ascent), QString(suggestedChar));
-        } else if (model->modes().cursorVisible && !(model->modes().cursorBlink && blinkHidden)) {
+            painter.drawText(in + QPoint(0, ascent), QString(suggested[i]));
+        }
+        if (proposed == 0 && model->modes().cursorVisible &&
+            !(model->modes().cursorBlink && blinkHidden))
             paintCursor(painter, at, shown, cursor.x);
         }
     }
@@ -527,6 +571,8 @@ void TextArea::paintEvent(QPaintEvent* event) {
                          marginColor);
     if (columnsRight < contents.width())
         painter.fillRect(columnsRight, 0, contents.width() - columnsRight, rowsBottom, marginColor);
+    ScrollIndicator::paint(painter, QRect(QPoint(0, 0), contents.size()), model->historySize(),
+                           viewBack, rows, suggestionColor);
     if (flashing) { // the bell: every colour inverted for a moment
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         painter.fillRect(QRect(QPoint(0, 0), contents.size()), Qt::white);

@@ -55,6 +55,11 @@ public:
     // The pixel size of a content area that holds exactly that many cells.
     QSize sizeForCells(int columns, int rows) const;
     QSize cellSize() const { return cell; }
+    // The face steps points larger (negative: smaller), or back to the
+    // configured face-size with 0. The widget keeps its size; the screen
+    // takes the cells that now fit and emits consoleResized().
+    void zoom(int steps);
+    int faceSize() const { return facePoints; }
     // Moves the view by delta lines (positive: towards newer lines), bounded
     // by the oldest stored line and the live screen.
     void scrollDelta(int delta);
@@ -65,6 +70,9 @@ public:
     int scrollBack() const { return viewBack; }
     // Shows c in the cursor's cell; a null character removes the suggestion.
     void showSuggestedChar(QChar c);
+    // Shows a proposed word from the cursor's cell on, as far as the row
+    // reaches; an empty text removes it.
+    void showSuggestedText(const QString& text);
 
     // Moves the view so that the previous (-1) or next (1) line where a
     // shell's prompt starts is the top row; nothing when there is none.
@@ -106,6 +114,10 @@ signals:
     void pasteRequested(QClipboard::Mode mode);
     // A notification the child asked for (OSC 9, OSC 777).
     void notificationRequested(const QString& title, const QString& body);
+    // The view went to another distance from the live screen (0: at it).
+    void viewScrolled(int linesBack);
+    // Ctrl and the wheel: steps of the face's size (negative: smaller).
+    void zoomRequested(int steps);
     // The right button, where no program takes the mouse: at this place on the screen.
     void contextMenuRequested(const QPoint& global);
 
@@ -137,6 +149,7 @@ private:
     void notify(const std::string& title, const std::string& body) override;
     bool colorNamed(const std::string& name, uint32_t& rgb) override;
 
+    void setFace(int points);
     void feed(const QByteArray& bytes);
     // One step of the backlog; true when some of it is left for the next.
     bool showStep();
@@ -144,6 +157,8 @@ private:
     void scheduleFrame();
     void frame();
     void repaintAll();
+    // Tells the window when the view's distance from the live screen changed.
+    void noteViewMoved();
     // The line shown in a row of the view, from the scrollback or the screen.
     const Line& viewLine(int row, Line& storage) const;
     bool reportsMouse(Qt::KeyboardModifiers modifiers) const;
@@ -158,11 +173,14 @@ private:
     bool showMatch(const std::optional<TextSearch::Match>& match);
     Selection::Point selectionPoint(QPointF at) const;
 
+    QString family;
+    int configuredPoints = 0;
+    int facePoints = 0;
     QFont font;
     QSize cell{1, 1};
     int ascent = 0;
     QChar cursorChar;
-    QChar suggestedChar;
+    QString suggested;
     QColor suggestionColor;
     std::unique_ptr<Terminal> model;
     std::unique_ptr<RowPainter> rowPainter;
@@ -170,6 +188,7 @@ private:
     bool logging = false;
     std::string diagnostics;
     int viewBack = 0;
+    int reportedBack = 0;
     Selection selection;
     std::optional<TextSearch> finder;
     // The current match, its rows numbered as Terminal::screenTopNumber

@@ -192,6 +192,12 @@ void TextArea::wheelEvent(QWheelEvent* event) {
     const int steps = event->angleDelta().y() / wheelStep;
     if (steps == 0)
         return;
+    // Ctrl and the wheel zoom, as in every desktop terminal, also while a
+    // program takes the mouse.
+    if (event->modifiers() & Qt::ControlModifier) {
+        emit zoomRequested(steps);
+        return;
+    }
     if (reportsMouse(event->modifiers())) {
         const int button = steps > 0 ? MouseReport::WheelUp : MouseReport::WheelDown;
         for (int i = 0; i < std::abs(steps); ++i)

@@ -4,6 +4,7 @@
 #include "platform/ZSoftKey.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -170,9 +171,11 @@ private slots:
         QTest::keyClick(content, Qt::Key_Return);
         QTest::keyClick(window, Qt::Key_1);
         QTest::keyClick(content, Qt::Key_Down);
-        QTest::keyClick(content, Qt::Key_Select); // no 16-bit code
-        QCOMPARE(window->keys,
-                 QStringList({"p:0x1004", "r:0x1004", "p:0x31", "r:0x31", "p:0x1015", "r:0x1015"}));
+        QTest::keyClick(content, Qt::Key_Select);
+        QKeyEvent unnamed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier); // no 16-bit code
+        QCoreApplication::sendEvent(content, &unnamed);
+        QCOMPARE(window->keys, QStringList({"p:0x1004", "r:0x1004", "p:0x31", "r:0x31", "p:0x1015",
+                                            "r:0x1015", "p:0x1100", "r:0x1100"}));
         QVERIFY(content->text().isEmpty());
     }
 

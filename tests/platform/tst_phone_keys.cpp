@@ -28,6 +28,18 @@ private slots:
         QTest::newRow("F1") << int(Qt::Key_F1) << 0x1030;
         QTest::newRow("F12") << int(Qt::Key_F12) << 0x103b;
         QTest::newRow("Back") << int(Qt::Key_Back) << 0x1061;
+        QTest::newRow("VolumeDown") << int(Qt::Key_VolumeDown) << 0x1070;
+        QTest::newRow("VolumeUp") << int(Qt::Key_VolumeUp) << 0x1072;
+        // The phone's keys beyond 16 bits get codes of their own from 0x1100 on.
+        QTest::newRow("Select") << int(Qt::Key_Select) << 0x1100;
+        QTest::newRow("No") << int(Qt::Key_No) << 0x1102;
+        QTest::newRow("Cancel") << int(Qt::Key_Cancel) << 0x1121;
+        QTest::newRow("Exit") << int(Qt::Key_Exit) << 0x112a;
+        QTest::newRow("Context1") << int(Qt::Key_Context1) << 0x1140;
+        QTest::newRow("Call") << int(Qt::Key_Call) << 0x1144;
+        QTest::newRow("Hangup") << int(Qt::Key_Hangup) << 0x1145;
+        QTest::newRow("Camera") << int(Qt::Key_Camera) << 0x1160;
+        QTest::newRow("CameraFocus") << int(Qt::Key_CameraFocus) << 0x1161;
         QTest::newRow("digit") << int(Qt::Key_1) << 0x31;
         QTest::newRow("letter") << int(Qt::Key_A) << 0x41;
         QTest::newRow("star") << int(Qt::Key_Asterisk) << 0x2a;
@@ -39,8 +51,9 @@ private slots:
         QTest::newRow("zero") << 0 << 0;
         // No 16-bit form: these keys reach nobody.
         QTest::newRow("beyond the plane") << 0x1f600 << -1;
-        QTest::newRow("Select") << int(Qt::Key_Select) << -1;
-        QTest::newRow("Context1") << int(Qt::Key_Context1) << -1;
+        QTest::newRow("Play") << int(Qt::Key_Play) << 0x1125;
+        QTest::newRow("past the Select block") << 0x01010020 << -1;
+        QTest::newRow("past the Call block") << 0x01100040 << -1;
         QTest::newRow("unknown") << int(Qt::Key_unknown) << -1;
         QTest::newRow("negative") << -5 << -1;
     }
@@ -93,7 +106,7 @@ private slots:
     }
 
     void unmappedKeyIsNotDelivered() {
-        const QKeyEvent event(QEvent::KeyPress, Qt::Key_Select, Qt::NoModifier);
+        const QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
         QVERIFY(!PhoneKeys::phoneEvent(event));
     }
 };

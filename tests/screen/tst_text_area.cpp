@@ -157,7 +157,8 @@ private slots:
         screen.scrollDelta(-screen.terminal().historySize());
         const QImage picture = screen.picture();
         QVERIFY(contains(cells(screen, picture, 0, 0, 8), qRgb(0, 0, 0xff)));
-        QVERIFY(only(cells(screen, picture, 0, 10, 29), background));
+        // The last column holds the bar that shows the view is scrolled back.
+        QVERIFY(only(cells(screen, picture, 0, 10, 28), background));
     }
 
     void clearedTextStaysClearedAfterResize() {

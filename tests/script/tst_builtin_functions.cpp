@@ -14,9 +14,22 @@ namespace {
 class RecordedActions : public ScriptActions {
 public:
     QStringList calls;
+    bool proposed = false;
 
     void send(const QString& text) override { calls << "send " + text; }
     void pasteClipboard() override { calls << "paste"; }
+    bool sendKey(const QString& name) override {
+        calls << "key " + name;
+        return name != "Nope";
+    }
+    bool oneShot(const QString& modifier) override {
+        calls << "one-shot " + modifier;
+        return modifier == "Control" || modifier == "Alt";
+    }
+    bool charProposed() const override { return proposed; }
+    void pickChar(const QStringList& pages) override { calls << "pick char " + pages.join('|'); }
+    void pickKey(const QStringList& pages) override { calls << "pick key " + pages.join('|'); }
+    void report(const QString& text) override { calls << "report " + text; }
     void suggestChar(const QString& chars) override { calls << "suggest " + chars; }
     void shiftLockCapsLock() override { calls << "shift-lock"; }
     void acceptPendingChar() override { calls << "accept"; }
@@ -27,6 +40,16 @@ public:
     void scrollHome() override { calls << "home"; }
     void scrollPages(int pages) override { calls << "scroll " + QString::number(pages); }
     std::string screenText() const override { return "top row\nsecond row\n"; }
+    void zoom(int steps) override { calls << "zoom " + QString::number(steps); }
+    void predictKey(const QString& letters) override { calls << "predict " + letters; }
+    bool predictNext() override {
+        calls << "next";
+        return true;
+    }
+    bool predictErase() override {
+        calls << "erase";
+        return true;
+    }
     void toggleKbdMode(const QString& mode) override { calls << "mode " + mode; }
     void toggleFullScreen() override { calls << "fullscreen"; }
     void hideWindow() override { calls << "hide"; }
@@ -70,6 +93,12 @@ private slots:
                                                  "(cat-dlg \"f.txt\")(shift-lock_caps-lock)")
                                    << QStringList{"accept", "scroll -2",  "accept", "mode keypad",
                                                   "accept", "show f.txt", "accept", "shift-lock"};
+        QTest::newRow("zoom by steps, either way, and back")
+            << QByteArray("(zoom 1)(zoom -2)(zoom 0)")
+            << QStringList{"accept", "zoom 1", "accept", "zoom -2", "accept", "zoom 0"};
+        QTest::newRow("predictive typing keeps the word pending until another action")
+            << QByteArray("(predict-key \"abc\")(predict-next)(predict-erase)(send \"x\")")
+            << QStringList{"predict abc", "next", "erase", "accept", "send x"};
         QTest::newRow("menu reads both strings first")
             << QByteArray("(menu \"Left.Paste\" \"(paste)\")(menu \"Left.X\")")
             << QStringList{"accept", "menu Left.Paste (paste)", "accept"};

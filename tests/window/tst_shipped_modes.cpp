@@ -16,6 +16,18 @@ public:
 
     void send(const QString& text) override { log += "send(" + text.toUtf8() + ")"; }
     void pasteClipboard() override { log += "paste"; }
+    bool sendKey(const QString& name) override {
+        log += "key(" + name.toUtf8() + ")";
+        return true;
+    }
+    bool oneShot(const QString& modifier) override {
+        log += "one-shot(" + modifier.toUtf8() + ")";
+        return true;
+    }
+    bool charProposed() const override { return false; }
+    void pickChar(const QStringList&) override { log += "pick-char"; }
+    void pickKey(const QStringList&) override { log += "pick-key"; }
+    void report(const QString&) override {}
     void suggestChar(const QString& chars) override { log += "suggest(" + chars.toUtf8() + ")"; }
     void shiftLockCapsLock() override { log += "shift-lock"; }
     void acceptPendingChar() override {}
@@ -26,6 +38,10 @@ public:
     void scrollHome() override { log += "home"; }
     void scrollPages(int pages) override { log += "scroll(" + QByteArray::number(pages) + ")"; }
     std::string screenText() const override { return {}; }
+    void zoom(int steps) override { log += "zoom(" + QByteArray::number(steps) + ")"; }
+    void predictKey(const QString& letters) override { log += "predict(" + letters.toUtf8() + ")"; }
+    bool predictNext() override { return false; }
+    bool predictErase() override { return false; }
     void toggleKbdMode(const QString& mode) override {
         log += "mode(" + mode.toUtf8() + ")";
         reader->toggleMode(mode);
@@ -60,6 +76,8 @@ QByteArray intended(const QString& key, bool longPress, const QStringList& toggl
         return longPress ? "send(" + key.toUtf8() + ")" : "suggest(" + letters[key] + ")";
     if (keypad && key == "*")
         return "shift-lock";
+    if (key == "0" && held == QStringList{"Control"})
+        return "zoom(0)";
     if (key == "PageUp" && held == QStringList{"Shift"})
         return "scroll(-1)";
     if (key == "Up" && held == QStringList{"Shift", "Control"})

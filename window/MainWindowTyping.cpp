@@ -1,0 +1,188 @@
+#include "window/MainWindow.h"
+
+#include "app/textCodec.h"
+#include "app/utils.h"
+#include "input/KeyEncoder.h"
+#include "input/KeyNames.h"
+#include "options/Options.h"
+#include "platform/TextCodec.h"
+#include "platform/ZLineEdit.h"
+#include "screen/view/TextArea.h"
+#include "window/KeypadPicker.h"
+#include "window/LineEditorDialog.h"
+
+// What the keypad types: characters, named keys, the one-shot modifiers,
+// the pickers and the line editor.
+
+namespace {
+
+constexpr int keyEscape = 0x1000, keyBackspace = 0x1003, keyReturn = 0x1004, keyEnter = 0x1005,
+              keyDelete = 0x1007, keyHome = 0x1010, keyEnd = 0x1011, keyLeft = 0x1012,
+              keyUp = 0x1013, keyRight = 0x1014, keyDown = 0x1015;
+
+const QString oneShotNames[] = {"Control", "Alt"};
+
+QString cellLabel(QChar c) {
+    return c == ' ' ? QString("space") : QString(c);
+}
+
+} // namespace
+
+Qt::KeyboardModifiers MainWindow::takeOneShots() {
+    const Qt::KeyboardModifiers taken = oneShots;
+    oneShots = {};
+    if (taken)
+        updateModeStatus();
+    return taken;
+}
+
+void MainWindow::typeChar(QChar c) {
+    if (lineEditor) {
+        takeOneShots();
+        lineEditor->getLineEdit()->insert(QString(c));
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = takeOneShots();
+    // Letters have the codes of their capitals, as the keyboard's keys do.
+    const QByteArray bytes =
+        modifiers && c.unicode() < 0x1000
+            ? KeyEncoder::encode(c.toUpper().unicode(), modifiers, QString(c), programModes())
+            : opts::getTextCodec()->fromUnicode(QString(c));
+    if (!bytes.isEmpty())
+        typeBytes(bytes);
+}
+
+bool MainWindow::sendKey(const QString& name) {
+    const int code = KeyNames::code(name);
+    if (code < 0)
+        return false;
+    if (lineEditor) {
+        takeOneShots();
+        lineEditorKey(code);
+        return true;
+    }
+    const QByteArray bytes = KeyEncoder::encode(code, takeOneShots(), QString(), programModes());
+    if (!bytes.isEmpty())
+        typeBytes(bytes);
+    return true;
+}
+
+void MainWindow::lineEditorKey(int code) {
+    ZLineEdit* line = lineEditor->getLineEdit();
+    switch (code) {
+    case keyBackspace:
+        // Clear on an empty line leaves the editor, as it leaves other dialogs.
+        if (line->text().isEmpty())
+            lineEditor->reject();
+        else
+            line->backspace();
+        break;
+    case keyDelete:
+        line->del();
+        break;
+    case keyLeft:
+        line->cursorBackward(false);
+        break;
+    case keyRight:
+        line->cursorForward(false);
+        break;
+    case keyHome:
+        line->home(false);
+        break;
+    case keyEnd:
+        line->end(false);
+        break;
+    case keyUp:
+    case keyDown:
+        lineEditor->toggleLineEnd();
+        break;
+    case keyReturn:
+    case keyEnter:
+        lineEditor->accept();
+        break;
+    case keyEscape:
+        lineEditor->reject();
+        break;
+    default:
+        break;
+    }
+}
+
+bool MainWindow::oneShot(const QString& modifier) {
+    if (modifier == oneShotNames[0])
+        oneShots ^= Qt::ControlModifier;
+    else if (modifier == oneShotNames[1])
+        oneShots ^= Qt::AltModifier;
+    else
+        return false;
+    updateModeStatus();
+    return true;
+}
+
+bool MainWindow::charProposed() const {
+    return input.pending() || predictive.composing();
+}
+
+void MainWindow::pickChar(const QStringList& pages) {
+    QList<QStringList> labels;
+    for (const QString& page : pages) {
+        QStringList cells;
+        for (QChar c : page)
+            cells << cellLabel(c);
+        labels << cells;
+    }
+    KeypadPicker picker("Symbols", labels, this);
+    if (picker.exec() && picker.chosenCell() >= 0)
+        typeChar(pages[picker.chosenPage()][picker.chosenCell()]);
+}
+
+void MainWindow::pickKey(const QStringList& pages) {
+    QList<QStringList> names;
+    QList<QStringList> labels;
+    for (const QString& page : pages) {
+        const QStringList words = page.split(' ', Qt::SkipEmptyParts);
+        QStringList cells;
+        for (const QString& word : words)
+            cells << (word == "Control" ? QString("Ctrl") : KeyNames::label(word));
+        names << words;
+        labels << cells;
+    }
+    KeypadPicker picker("Keys", labels, this);
+    if (!picker.exec() || picker.chosenCell() < 0)
+        return;
+    const QString name = names[picker.chosenPage()][picker.chosenCell()];
+    if (!oneShot(name) && !sendKey(name))
+        printMessage("No key is named \"" + name.toStdString() + "\"", "WARN");
+}
+
+void MainWindow::report(const QString& text) {
+    printMessage(text.toStdString(), "INFO");
+}
+
+void MainWindow::updateModeStatus() {
+    QString status;
+    if (!keyReader.desktopKeys() || keyReader.modeActive("keypad")) {
+        if (keyReader.modeActive("digits")) {
+            status = "123";
+        } else if (keyReader.modeActive("predict")) {
+            status = "word";
+        } else {
+            switch (input.caseState()) {
+            case Input::Case::None:
+                status = "abc";
+                break;
+            case Input::Case::Shift:
+                status = "Abc";
+                break;
+            case Input::Case::CapsLock:
+                status = "ABC";
+                break;
+            }
+        }
+    }
+    if (oneShots & Qt::ControlModifier)
+        status += " Ctrl";
+    if (oneShots & Qt::AltModifier)
+        status += " Alt";
+    setAppStatus(status.trimmed());
+}
