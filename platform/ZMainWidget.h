@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class TitleStrip;
 class QVBoxLayout;
 

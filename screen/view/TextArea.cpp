@@ -554,7 +554,6 @@ void TextArea::paintEvent(QPaintEvent* event) {
         if (proposed == 0 && model->modes().cursorVisible &&
             !(model->modes().cursorBlink && blinkHidden))
             paintCursor(painter, at, shown, cursor.x);
-        }
     }
     // Whether blinking text is shown is known after a whole repaint.
     const bool blinkSeen = rowPainter->takeBlinkSeen();
