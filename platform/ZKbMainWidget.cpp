@@ -36,21 +36,45 @@ bool ZKbMainWidget::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
+namespace {
+
+bool isModifierKey(int qtKey) {
+    return qtKey == Qt::Key_Shift || qtKey == Qt::Key_Control || qtKey == Qt::Key_Alt ||
+           qtKey == Qt::Key_Meta || qtKey == Qt::Key_AltGr;
+}
+
+} // namespace
+
+bool ZKbMainWidget::isHeldKey(const QKeyEvent& event) const {
+    return heldKey != 0 && (event.key() == heldKey ||
+                            (heldScanCode != 0 && event.nativeScanCode() == heldScanCode &&
+                             event.type() == QEvent::KeyRelease));
+}
+
 // A key pressed here stays this window's while it is held, also when its
 // binding opens a dialog that takes the keyboard: its repeats do not type
 // into the dialog, and its release comes here, after the press's handler.
 bool ZKbMainWidget::keepHeldKey(QKeyEvent* event) {
-    if (heldKey == 0 || event->key() != heldKey)
+    if (!isHeldKey(*event))
         return false;
     event->accept();
     if (event->type() != QEvent::KeyRelease || event->isAutoRepeat())
         return true;
+    std::unique_ptr<QKeyEvent> release = renamedRelease(*event);
     heldKey = 0;
     if (pressesBeingHandled > 0)
-        pendingRelease.reset(static_cast<QKeyEvent*>(event->clone()));
+        pendingRelease = std::move(release);
     else
-        dispatchKey(event);
+        dispatchKey(release.get());
     return true;
+}
+
+// X names a release by the modifiers held at that moment: "#" typed as
+// Shift+3 and let go after Shift comes back as "3". Its key is the one pressed.
+std::unique_ptr<QKeyEvent> ZKbMainWidget::renamedRelease(const QKeyEvent& event) const {
+    return std::make_unique<QKeyEvent>(QEvent::KeyRelease, heldKey, event.modifiers(),
+                                       event.nativeScanCode(), event.nativeVirtualKey(),
+                                       event.nativeModifiers(), event.text(), event.isAutoRepeat());
 }
 
 void ZKbMainWidget::dispatchKey(QKeyEvent* event) {
@@ -62,25 +86,45 @@ void ZKbMainWidget::dispatchKey(QKeyEvent* event) {
         event->accept();
         return;
     }
-    std::unique_ptr<QKeyEvent> phone = PhoneKeys::phoneEvent(*event);
+    const bool release = event->type() == QEvent::KeyRelease && !event->isAutoRepeat();
+    std::unique_ptr<QKeyEvent> renamed;
+    if (release && isHeldKey(*event) && event->key() != heldKey)
+        renamed = renamedRelease(*event);
+    QKeyEvent* key = renamed ? renamed.get() : event;
+    // A modifier let go while the key typed with it is still down comes after
+    // that key's release, as on a keypad whose keys carry their characters.
+    if (release && isModifierKey(key->key()) && heldKey != 0 && !isModifierKey(heldKey) &&
+        key->key() != heldKey) {
+        deferredModifierRelease.reset(static_cast<QKeyEvent*>(key->clone()));
+        event->accept();
+        return;
+    }
+    std::unique_ptr<QKeyEvent> phone = PhoneKeys::phoneEvent(*key);
     if (!phone) {
         // A swallowed repeat counts as handled; a key without a 16-bit code is nobody's.
         event->setAccepted(event->type() == QEvent::KeyRelease && event->isAutoRepeat());
         return;
     }
     if (phone->type() == QEvent::KeyPress) {
-        heldKey = event->key();
+        if (!key->isAutoRepeat()) {
+            heldKey = key->key();
+            heldScanCode = key->nativeScanCode();
+        }
         ++pressesBeingHandled;
         keyPressEvent(phone.get());
         --pressesBeingHandled;
     } else {
-        if (!event->isAutoRepeat())
+        if (release && key->key() == heldKey)
             heldKey = 0;
         keyReleaseEvent(phone.get());
     }
     event->setAccepted(phone->isAccepted());
     if (pressesBeingHandled == 0 && pendingRelease) {
-        const std::unique_ptr<QKeyEvent> release = std::move(pendingRelease);
-        dispatchKey(release.get());
+        const std::unique_ptr<QKeyEvent> pending = std::move(pendingRelease);
+        dispatchKey(pending.get());
+    }
+    if (heldKey == 0 && deferredModifierRelease) {
+        const std::unique_ptr<QKeyEvent> deferred = std::move(deferredModifierRelease);
+        dispatchKey(deferred.get());
     }
 }

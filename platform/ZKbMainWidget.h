@@ -35,9 +35,14 @@ protected:
 private:
     void dispatchKey(QKeyEvent* event);
     bool keepHeldKey(QKeyEvent* event);
+    // The event is the press or the release of the key held here.
+    bool isHeldKey(const QKeyEvent& event) const;
+    std::unique_ptr<QKeyEvent> renamedRelease(const QKeyEvent& event) const;
 
     QPointer<QWidget> keyedDialog;
     int heldKey = 0; // the Qt code of the key pressed here and not yet released
+    quint32 heldScanCode = 0;
+    std::unique_ptr<QKeyEvent> deferredModifierRelease;
     int pressesBeingHandled = 0;
     std::unique_ptr<QKeyEvent> pendingRelease;
 };

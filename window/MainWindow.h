@@ -120,6 +120,7 @@ private:
     void typeChar(QChar c);
     void lineEditorKey(int code);
     Qt::KeyboardModifiers takeOneShots();
+    void takeKeyboardBack(const QWidget& closedDialog);
     // The keyboard's modes at the title strip's right end.
     void updateModeStatus();
 

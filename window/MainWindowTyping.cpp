@@ -132,7 +132,9 @@ void MainWindow::pickChar(const QStringList& pages) {
         labels << cells;
     }
     KeypadPicker picker("Symbols", labels, this);
-    if (picker.exec() && picker.chosenCell() >= 0)
+    const bool chosen = picker.exec() && picker.chosenCell() >= 0;
+    takeKeyboardBack(picker);
+    if (chosen)
         typeChar(pages[picker.chosenPage()][picker.chosenCell()]);
 }
 
@@ -148,11 +150,23 @@ void MainWindow::pickKey(const QStringList& pages) {
         labels << cells;
     }
     KeypadPicker picker("Keys", labels, this);
-    if (!picker.exec() || picker.chosenCell() < 0)
+    const bool chosen = picker.exec() && picker.chosenCell() >= 0;
+    takeKeyboardBack(picker);
+    if (!chosen)
         return;
     const QString name = names[picker.chosenPage()][picker.chosenCell()];
     if (!oneShot(name) && !sendKey(name))
         printMessage("No key is named \"" + name.toStdString() + "\"", "WARN");
+}
+
+// Without a window manager nobody hands the keyboard back when a dialog
+// closes; the keys would then go nowhere. A dialog opened from the line
+// editor gives it back to the editor.
+void MainWindow::takeKeyboardBack(const QWidget& closedDialog) {
+    QWidget* next = closedDialog.parentWidget() ? closedDialog.parentWidget()->window() : this;
+    if (lineEditor)
+        next = lineEditor;
+    next->activateWindow();
 }
 
 void MainWindow::report(const QString& text) {
