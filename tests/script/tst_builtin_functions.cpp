@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -14,6 +15,7 @@ class RecordedActions : public ScriptActions {
 public:
     QStringList calls;
     bool proposed = false;
+    std::function<void()> onPick;
 
     void send(const QString& text) override { calls << "send " + text; }
     void pasteClipboard() override { calls << "paste"; }
@@ -26,7 +28,11 @@ public:
         return modifier == "Control" || modifier == "Alt";
     }
     bool charProposed() const override { return proposed; }
-    void pickChar(const QStringList& pages) override { calls << "pick char " + pages.join('|'); }
+    void pickChar(const QStringList& pages) override {
+        calls << "pick char " + pages.join('|');
+        if (onPick)
+            onPick();
+    }
     void pickKey(const QStringList& pages) override { calls << "pick key " + pages.join('|'); }
     void report(const QString& text) override { calls << "report " + text; }
     void suggestChar(const QString& chars) override { calls << "suggest " + chars; }
@@ -80,6 +86,19 @@ private slots:
             << QStringList{"accept", "menu Left.Paste (paste)", "accept"};
         QTest::newRow("an unknown function still takes the pending character")
             << QByteArray("(pasted)") << QStringList{"accept"};
+        QTest::newRow("keys and one-shot modifiers")
+            << QByteArray("(send-key \"Up\")(one-shot \"Control\")")
+            << QStringList{"accept", "key Up", "accept", "one-shot Control"};
+        QTest::newRow("an unknown key is an error")
+            << QByteArray("(send-key \"Nope\")(send \"x\")") << QStringList{"accept", "key Nope"};
+        QTest::newRow("an unknown modifier is an error")
+            << QByteArray("(one-shot \"Hyper\")(send \"x\")")
+            << QStringList{"accept", "one-shot Hyper"};
+        QTest::newRow("accept-char-or-key sends the key when nothing is proposed")
+            << QByteArray("(accept-char-or-key \"Right\")") << QStringList{"key Right"};
+        QTest::newRow("pickers take every page given")
+            << QByteArray("(pick-char \"ab\" \"c\")(pick-key \"Escape Tab\")")
+            << QStringList{"accept", "pick char ab|c", "accept", "pick key Escape Tab"};
         QTest::newRow("send stops at NUL")
             << QByteArray("(send \"a\\x00b\")") << QStringList{"accept", "send a"};
     }
@@ -108,6 +127,30 @@ private slots:
         QCOMPARE(written.readAll(), QByteArray("top row\nsecond row\n"));
         QCOMPARE(written.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
+        // The user is told where it went.
+        QCOMPARE(actions.calls.last(), "report Screen saved to \"" + file + "\"");
+    }
+
+    // A character proposed is taken, not the key sent.
+    void acceptCharOrKeyTakesTheProposal() {
+        RecordedActions actions;
+        actions.proposed = true;
+        ScriptInterpreter interpreter;
+        interpreter.connect(&actions);
+        interpreter.eval("(accept-char-or-key \"Right\")");
+        QCOMPARE(actions.calls, QStringList{"accept"});
+    }
+
+    // A function that runs another script before it returns (a key typed
+    // into the dialog it opened) lets the outer script go on where it stood.
+    void nestedScriptLetsTheOuterOneGoOn() {
+        RecordedActions actions;
+        ScriptInterpreter interpreter;
+        interpreter.connect(&actions);
+        actions.onPick = [&] { interpreter.eval("(send \"inner\")"); };
+        interpreter.eval("(pick-char \"a\")(send \"outer\")");
+        QCOMPARE(actions.calls, QStringList({"accept", "pick char a", "accept", "send inner",
+                                             "accept", "send outer"}));
     }
 };
 
