@@ -62,7 +62,8 @@ bool ZKbMainWidget::keepHeldKey(QKeyEvent* event) {
         return true;
     std::unique_ptr<QKeyEvent> release = renamedRelease(*event);
     heldKey = 0;
-    if (pressesBeingHandled > 0)
+    // Its press's handler still runs (the dialog is its binding's): after it.
+    if (pressesBeingHandled.contains(release->key()))
         pendingRelease = std::move(release);
     else
         dispatchKey(release.get());
@@ -110,16 +111,16 @@ void ZKbMainWidget::dispatchKey(QKeyEvent* event) {
             heldKey = key->key();
             heldScanCode = key->nativeScanCode();
         }
-        ++pressesBeingHandled;
+        pressesBeingHandled.append(key->key());
         keyPressEvent(phone.get());
-        --pressesBeingHandled;
+        pressesBeingHandled.removeLast();
     } else {
         if (release && key->key() == heldKey)
             heldKey = 0;
         keyReleaseEvent(phone.get());
     }
     event->setAccepted(phone->isAccepted());
-    if (pressesBeingHandled == 0 && pendingRelease) {
+    if (pendingRelease && !pressesBeingHandled.contains(pendingRelease->key())) {
         const std::unique_ptr<QKeyEvent> pending = std::move(pendingRelease);
         dispatchKey(pending.get());
     }

@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 
+#include <QList>
 #include <QPointer>
 
 #include <memory>
@@ -43,6 +44,7 @@ private:
     int heldKey = 0; // the Qt code of the key pressed here and not yet released
     quint32 heldScanCode = 0;
     std::unique_ptr<QKeyEvent> deferredModifierRelease;
-    int pressesBeingHandled = 0;
+    // The keys whose press handlers run now, innermost last.
+    QList<int> pressesBeingHandled;
     std::unique_ptr<QKeyEvent> pendingRelease;
 };

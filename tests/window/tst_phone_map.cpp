@@ -25,7 +25,7 @@ const QStringList phoneOptions{"--desktop-keys=0", "--long-key-ms=150", "--key-a
 // the keyboard (a dialog a key opened, or the terminal), as the phone's
 // platform delivers them: "K" a short press, "K_" a long one. K is 0-9, *,
 // #, or Up, Down, Left, Right, Return (select), Backspace (clear), Back, F1,
-// F2 (the soft keys).
+// F2 (the soft keys); "K~" a long press held with repeats.
 class PhoneKeypad {
 public:
     explicit PhoneKeypad(QWidget& window) : window(window) {}
@@ -61,14 +61,14 @@ private:
         return modal ? *modal : window;
     }
 
-    void send(QEvent::Type type, int key, const QString& name) {
+    void send(QEvent::Type type, int key, const QString& name, bool autoRepeat = false) {
         // X11 sets Shift for * and #.
         const Qt::KeyboardModifiers modifiers =
             name == "*" || name == "#" ? Qt::ShiftModifier : Qt::NoModifier;
         const QString text = name.size() == 1 ? name : QString();
         QWidget& to = target();
         QWidget* focus = to.focusWidget() ? to.focusWidget() : &to;
-        QKeyEvent event(type, key, modifiers, text);
+        QKeyEvent event(type, key, modifiers, text, autoRepeat);
         QCoreApplication::sendEvent(focus, &event);
     }
 
@@ -79,11 +79,24 @@ private:
         }
         QString step = pending.takeFirst();
         const bool isLong = step.endsWith('_') && step.size() > 1;
-        if (isLong)
+        const bool held = step.endsWith('~') && step.size() > 1;
+        if (isLong || held)
             step.chop(1);
         const int key = qtKey(step);
         QVERIFY2(key != 0, qPrintable("no such key: " + step));
         send(QEvent::KeyPress, key, step);
+        if (held) {
+            // As X repeats a held key: the long action fires at a repeated
+            // press, and the release comes once its dialog is open.
+            QTimer::singleShot(longKeyMs + 40, [this, key, step] {
+                QTimer::singleShot(60, [this, key, step] {
+                    send(QEvent::KeyRelease, key, step);
+                    QTimer::singleShot(20, [this] { next(); });
+                });
+                send(QEvent::KeyPress, key, step, true);
+            });
+            return;
+        }
         QTimer::singleShot(isLong ? longKeyMs + 40 : 5, [this, key, step] {
             // First the next step: the release may open a dialog, whose loop runs it.
             QTimer::singleShot(60, [this] { next(); });
@@ -176,6 +189,8 @@ private slots:
         QTest::newRow("corrected: erase and the cursor")
             << "Left_ 5 5 5 7 7 7 7 Backspace Left 0 Right 2 Return" << QByteArray(" la");
         QTest::newRow("a symbol and a digit") << "Left_ # 1 8_ Return" << QByteArray("|8");
+        QTest::newRow("opened by a held key, as X repeats it")
+            << "Left~ 5 5 5 7 7 7 7 Return" << QByteArray("ls");
         QTest::newRow("cancelled by the right soft key") << "Left_ 2 F2" << QByteArray();
         QTest::newRow("cancelled by clear on an empty line")
             << "Left_ 2 Backspace Backspace Return" << QByteArray("\r");
