@@ -173,6 +173,10 @@ void MainWindow::createChild() {
 }
 
 void MainWindow::send(const QString& text) {
+    if (lineEditor) {
+        typeIntoLineEditor(text);
+        return;
+    }
     if (!appExec->running()) {
         slotQuitApp();
         return;

@@ -119,6 +119,9 @@ private:
     // modifiers applied as a keyboard's held ones would be.
     void typeChar(QChar c);
     void lineEditorKey(int code);
+    // Text a binding sends while the line editor is open goes into its line;
+    // a line end sends the line.
+    void typeIntoLineEditor(const QString& text);
     Qt::KeyboardModifiers takeOneShots();
     void takeKeyboardBack(const QWidget& closedDialog);
     // The keyboard's modes at the title strip's right end.

@@ -67,6 +67,17 @@ bool MainWindow::sendKey(const QString& name) {
     return true;
 }
 
+void MainWindow::typeIntoLineEditor(const QString& text) {
+    for (QChar c : text) {
+        if (c == '\r' || c == '\n') {
+            lineEditor->accept();
+            return;
+        }
+        if (c.isPrint())
+            lineEditor->getLineEdit()->insert(QString(c));
+    }
+}
+
 void MainWindow::lineEditorKey(int code) {
     ZLineEdit* line = lineEditor->getLineEdit();
     switch (code) {

@@ -205,6 +205,18 @@ private slots:
         QVERIFY2(session.childReceived(sent), session.childInput().toHex(' ').constData());
     }
 
+    // What a binding sends while the line editor is open goes into its line,
+    // and a line end sends the line.
+    void bindingSendsIntoTheLineEditor() {
+        WindowSession session(phoneOptions +
+                                  QStringList{"--set-key.long_keycode-0x33=(send \"ab\\n\")"},
+                              WindowSession::Recorder, mainConf);
+        PhoneKeypad keypad(session.window());
+        keypad.press("Left_ 2 Right 3_");
+        QVERIFY(!keypad.dialogLeftOpen());
+        QVERIFY2(session.childReceived("aab"), session.childInput().toHex(' ').constData());
+    }
+
     // The modes are always shown at the title strip's right end; a proposed
     // space is drawn so that it can be seen.
     void modesShown_data() {
