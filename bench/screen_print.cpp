@@ -19,10 +19,17 @@
 // the timing, then the whole view is painted.
 // BM_Scrollback reports the memory of a 100 000-line scrollback of 79
 // characters a line.
+// BM_Resize wraps a 10 000-line scrollback and its screen again: 80 columns
+// to 53 and back, two resizes an iteration, on lines of the dense and utf8
+// workloads and on lines of 200 characters (three rows each at 80 columns).
+// BM_Search looks through a 100 000-line scrollback of dense lines: the one
+// match in its oldest line, found from the bottom (every line read), and all
+// matches of a text found on every line or two, gathered.
 #include "options/Options.h"
 #include "platform/DiskFont.h"
 #include "screen/model/Terminal.h"
 #include "screen/model/TerminalHost.h"
+#include "screen/model/TextSearch.h"
 #include "screen/view/TextArea.h"
 
 #include <QApplication>
@@ -193,7 +200,7 @@ const char* const workloadNames[] = {"dense",  "seq",     "color",  "utf8",
 const std::string& workload(int which) {
     static const std::vector<std::string> all = {
         denseWorkload("\r\n"), seqWorkload(),     colorWorkload(),  utf8Workload(),
-        regionWorkload(),    refreshWorkload(), sgr256Workload(), wideWorkload()};
+        regionWorkload(),      refreshWorkload(), sgr256Workload(), wideWorkload()};
     return all[size_t(which)];
 }
 
@@ -287,12 +294,85 @@ void BM_Scrollback(benchmark::State& state) {
     }
 }
 
+std::unique_ptr<Terminal> filledTerminal(QuietHost& host, int lines, const std::string& text) {
+    TerminalSettings settings;
+    settings.trace = false;
+    settings.maxLogLines = 1000000;
+    auto terminal = std::make_unique<Terminal>(settings, &host);
+    terminal->resize(80, 24);
+    size_t at = 0;
+    for (int line = 0; line < lines; ++line) {
+        const size_t end = text.find('\n', at);
+        terminal->feed(text.data() + at, end + 1 - at);
+        at = end + 1 < text.size() ? end + 1 : 0;
+    }
+    return terminal;
+}
+
+std::string longLines() {
+    std::string out;
+    for (int i = 0; out.size() < workloadBytes / 4; ++i) {
+        for (int k = 0; k < 200; ++k)
+            out += char('a' + (i + k) % 26);
+        out += "\r\n";
+    }
+    return out;
+}
+
+void BM_Resize(benchmark::State& state) {
+    const char* names[] = {"dense", "utf8", "200-character lines"};
+    const std::string text = state.range(0) == 0   ? denseWorkload("\r\n")
+                             : state.range(0) == 1 ? utf8Workload()
+                                                   : longLines();
+    state.SetLabel(std::string(names[state.range(0)]) + ", two resizes");
+    QuietHost host;
+    const auto terminal = filledTerminal(host, 10000 + 24, text);
+    for (auto _ : state) {
+        terminal->resize(53, 24);
+        terminal->resize(80, 24);
+    }
+    state.counters["lines"] = terminal->historySize();
+}
+
+void BM_Search(benchmark::State& state) {
+    QuietHost host;
+    static const auto terminal = [&] {
+        auto t = filledTerminal(host, 1, "needle in the oldest line\r\n");
+        const std::string dense = denseWorkload("\r\n");
+        for (size_t at = 0, lines = 1; lines < 100000 + 23; ++lines) {
+            const size_t end = dense.find('\n', at);
+            t->feed(dense.data() + at, end + 1 - at);
+            at = end + 1 < dense.size() ? end + 1 : 0;
+        }
+        return t;
+    }();
+    const bool counting = state.range(0) == 1;
+    state.SetLabel(counting ? "all matches of \"ABC\"" : "find the oldest line's match");
+    const TextSearch oldest("NEEDLE");
+    const TextSearch common("ABC");
+    int found = 0;
+    for (auto _ : state) {
+        if (counting) {
+            found =
+                int(common.within(*terminal, -terminal->historySize(), terminal->rows()).size());
+        } else {
+            const auto match = oldest.next(*terminal, {terminal->rows() - 1, 0}, false);
+            found = match ? match->start.row : 0;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["lines"] = terminal->historySize() + terminal->rows();
+    state.counters["found"] = found;
+}
+
 } // namespace
 
 BENCHMARK(BM_Model)->ArgName("workload")->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_View)->ArgName("workload")->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)->ArgName("workload")->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scrollback)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resize)->ArgName("lines")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search)->ArgName("kind")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",

@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(screen screen_diff options escapes script menu)
+[ ${#targets[@]} -gt 0 ] || targets=(screen screen_diff options escapes script menu keys)
 dir=${VELMORA_FUZZ_TREE:-$root/build-fuzz}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,116 +1,222 @@
 #include "input/KeyEncoder.h"
 
+#include <QChar>
+#include <QList>
+
+#include <vector>
+
 namespace {
 
-// xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Control 4 + Meta 8; 1 means none.
-int modifierParameter(Qt::KeyboardModifiers modifiers) {
-    int parameter = 1;
-    if (modifiers & Qt::ShiftModifier)
-        parameter += 1;
-    if (modifiers & Qt::AltModifier)
-        parameter += 2;
-    if (modifiers & Qt::ControlModifier)
-        parameter += 4;
-    if (modifiers & Qt::MetaModifier)
-        parameter += 8;
-    return parameter;
-}
+// How a key's sequence is written: CSI 1 ; m X (X alone when nothing is to
+// be said), CSI n ; m ~, CSI n ; m u, or not at all.
+enum class Form { None, Letter, Tilde, Unicode };
 
-// Keys sending CSI 1 ; m X when modified, else CSI X or, in application
-// mode, SS3 X (arrows, Home, End; F1 to F4 are always SS3 unmodified).
-QByteArray letterKey(char final, int parameter, bool application) {
-    if (parameter > 1)
-        return "\x1b[1;" + QByteArray::number(parameter) + final;
-    return QByteArray(application ? "\x1bO" : "\x1b[") + final;
-}
+struct Sequence {
+    Form form = Form::None;
+    int number = 0; // Tilde and Unicode: n
+    char final = 0; // Letter: X
+};
 
-// Keys sending CSI n ~ or, modified, CSI n ; m ~.
-QByteArray tildeKey(int number, int parameter) {
-    QByteArray sequence = "\x1b[" + QByteArray::number(number);
-    if (parameter > 1)
-        sequence += ';' + QByteArray::number(parameter);
-    return sequence + '~';
+constexpr Sequence none() {
+    return {};
+}
+constexpr Sequence letter(char final) {
+    return {Form::Letter, 1, final};
+}
+constexpr Sequence tilde(int number) {
+    return {Form::Tilde, number, 0};
+}
+constexpr Sequence unicode(int number) {
+    return {Form::Unicode, number, 0};
 }
 
 constexpr int keyEscape = 0x1000, keyTab = 0x1001, keyBacktab = 0x1002, keyBackspace = 0x1003,
-              keyReturn = 0x1004, keyEnter = 0x1005, keyInsert = 0x1006, keyDelete = 0x1007,
-              keyHome = 0x1010, keyEnd = 0x1011, keyLeft = 0x1012, keyUp = 0x1013,
-              keyRight = 0x1014, keyDown = 0x1015, keyPageUp = 0x1016, keyPageDown = 0x1017,
-              keyF1 = 0x1030, keyF12 = 0x103b;
+              keyReturn = 0x1004, keyEnter = 0x1005, keyShift = 0x1020, keyControl = 0x1021,
+              keyMeta = 0x1022, keyAlt = 0x1023, keySuperLeft = 0x1053, keySuperRight = 0x1054,
+              keyHyperLeft = 0x1056, keyHyperRight = 0x1057, keyF1 = 0x1030, keyAltGr = 0x2103;
 
-} // namespace
+// One row per key that sends no text: its name, its code, whether it is the
+// keypad's (the navigation keys there with Num Lock off), xterm's sequence
+// (unmodified as SS3 X always for F1 to F4, and for the cursor keys in
+// application mode) and the CSI u protocol's sequence.
+struct FunctionKey {
+    QString name;
+    int code;
+    bool keypad;
+    Sequence legacy;
+    bool ss3;
+    Sequence enhanced;
+};
 
-QByteArray KeyEncoder::encode(int code, Qt::KeyboardModifiers modifiers, const QString& text,
-                              ProgramKeyModes modes) {
-    if (code >= 0x1000 && code < 0x2000)
-        return special(code, modifiers, modes);
-    QByteArray bytes;
-    if (modifiers & Qt::ControlModifier) {
-        const int control = controlCharacter(code);
-        if (control >= 0)
-            bytes = QByteArray(1, char(control));
-    }
-    if (bytes.isEmpty() && !text.isEmpty())
-        bytes = text.toUtf8();
-    if (!bytes.isEmpty() && (modifiers & Qt::AltModifier))
-        bytes.prepend('\x1b');
-    return bytes;
+const std::vector<FunctionKey>& functionKeys() {
+    static const std::vector<FunctionKey> table = [] {
+        std::vector<FunctionKey> rows = {
+            // Escape, Tab, Backspace, Return and Enter have legacy bytes of their own.
+            {"Escape", keyEscape, false, none(), false, unicode(27)},
+            {"Tab", keyTab, false, none(), false, unicode(9)},
+            {"Backtab", keyBacktab, false, none(), false, unicode(9)},
+            {"Backspace", keyBackspace, false, none(), false, unicode(127)},
+            {"Return", keyReturn, false, none(), false, unicode(13)},
+            {"Enter", keyEnter, true, none(), false, unicode(57414)},
+            {"Insert", 0x1006, false, tilde(2), false, tilde(2)},
+            {"Delete", 0x1007, false, tilde(3), false, tilde(3)},
+            {"Pause", 0x1008, false, none(), false, unicode(57362)},
+            {"Print", 0x1009, false, none(), false, unicode(57361)},
+            {"Home", 0x1010, false, letter('H'), false, letter('H')},
+            {"End", 0x1011, false, letter('F'), false, letter('F')},
+            {"Left", 0x1012, false, letter('D'), false, letter('D')},
+            {"Up", 0x1013, false, letter('A'), false, letter('A')},
+            {"Right", 0x1014, false, letter('C'), false, letter('C')},
+            {"Down", 0x1015, false, letter('B'), false, letter('B')},
+            {"PageUp", 0x1016, false, tilde(5), false, tilde(5)},
+            {"PageDown", 0x1017, false, tilde(6), false, tilde(6)},
+            {"KP_Insert", 0x1006, true, tilde(2), false, unicode(57425)},
+            {"KP_Delete", 0x1007, true, tilde(3), false, unicode(57426)},
+            {"KP_Begin", 0x100b, true, letter('E'), false, letter('E')},
+            {"KP_Home", 0x1010, true, letter('H'), false, unicode(57423)},
+            {"KP_End", 0x1011, true, letter('F'), false, unicode(57424)},
+            {"KP_Left", 0x1012, true, letter('D'), false, unicode(57417)},
+            {"KP_Up", 0x1013, true, letter('A'), false, unicode(57419)},
+            {"KP_Right", 0x1014, true, letter('C'), false, unicode(57418)},
+            {"KP_Down", 0x1015, true, letter('B'), false, unicode(57420)},
+            {"KP_PageUp", 0x1016, true, tilde(5), false, unicode(57421)},
+            {"KP_PageDown", 0x1017, true, tilde(6), false, unicode(57422)},
+            {"Shift", keyShift, false, none(), false, unicode(57441)},
+            {"Control", keyControl, false, none(), false, unicode(57442)},
+            {"Meta", keyMeta, false, none(), false, unicode(57446)},
+            {"Alt", keyAlt, false, none(), false, unicode(57443)},
+            {"CapsLock", 0x1024, false, none(), false, unicode(57358)},
+            {"NumLock", 0x1025, false, none(), false, unicode(57360)},
+            {"ScrollLock", 0x1026, false, none(), false, unicode(57359)},
+            {"Super_L", keySuperLeft, false, none(), false, unicode(57444)},
+            {"Super_R", keySuperRight, false, none(), false, unicode(57450)},
+            {"Menu", 0x1055, false, none(), false, unicode(57363)},
+            {"Hyper_L", keyHyperLeft, false, none(), false, unicode(57445)},
+            {"Hyper_R", keyHyperRight, false, none(), false, unicode(57451)},
+            {"AltGr", keyAltGr, false, none(), false, unicode(57453)},
+            // F3 is CSI 13 ~ in the protocol: CSI R is also a cursor position report.
+            {"F1", keyF1, false, letter('P'), true, letter('P')},
+            {"F2", keyF1 + 1, false, letter('Q'), true, letter('Q')},
+            {"F3", keyF1 + 2, false, letter('R'), true, tilde(13)},
+            {"F4", keyF1 + 3, false, letter('S'), true, letter('S')},
+        };
+        // F5 to F12: the gaps are xterm's, after the VT220.
+        const int numbers[] = {15, 17, 18, 19, 20, 21, 23, 24};
+        for (int i = 0; i < 8; ++i)
+            rows.push_back({"F" + QString::number(5 + i), keyF1 + 4 + i, false, tilde(numbers[i]),
+                            false, tilde(numbers[i])});
+        for (int n = 13; n <= 35; ++n)
+            rows.push_back({"F" + QString::number(n), keyF1 + n - 1, false, none(), false,
+                            unicode(57376 + n - 13)});
+        return rows;
+    }();
+    return table;
 }
 
-QByteArray KeyEncoder::special(int code, Qt::KeyboardModifiers modifiers, ProgramKeyModes modes) {
-    const int parameter = modifierParameter(modifiers);
-    const bool alt = modifiers & Qt::AltModifier;
-    const QByteArray escape = alt ? "\x1b" : "";
-    const bool application = modes.cursorKeysApplication;
+// The keypad's keys that type text: the digits and the operators, with
+// their SS3 letter in application keypad mode (none for the digits) and
+// their number in the CSI u protocol.
+struct KeypadKey {
+    QString name;
+    char16_t character;
+    char ss3;
+    int enhanced;
+};
+
+const std::vector<KeypadKey>& keypadKeys() {
+    static const std::vector<KeypadKey> table = [] {
+        std::vector<KeypadKey> rows = {
+            {"KP_Multiply", '*', 'j', 57411},  {"KP_Add", '+', 'k', 57413},
+            {"KP_Separator", ',', 'l', 57416}, {"KP_Subtract", '-', 'm', 57412},
+            {"KP_Decimal", '.', 'n', 57409},   {"KP_Divide", '/', 'o', 57410},
+            {"KP_Equal", '=', 'X', 57415},
+        };
+        for (int digit = 0; digit <= 9; ++digit)
+            rows.push_back(
+                {"KP_" + QString::number(digit), char16_t('0' + digit), 0, 57399 + digit});
+        return rows;
+    }();
+    return table;
+}
+
+const FunctionKey* functionKey(int code, bool keypad) {
+    const FunctionKey* any = nullptr;
+    for (const FunctionKey& key : functionKeys()) {
+        if (key.code != code)
+            continue;
+        if (key.keypad == keypad)
+            return &key;
+        any = &key;
+    }
+    return any;
+}
+
+const KeypadKey* keypadKey(int code) {
+    for (const KeypadKey& key : keypadKeys())
+        if (key.character == code)
+            return &key;
+    return nullptr;
+}
+
+bool isModifierKey(int code) {
     switch (code) {
-    case keyEscape:
-        return escape + "\x1b";
-    case keyTab:
-        return escape + "\t";
-    case keyBacktab: // kcbt
-        return "\x1b[Z";
-    case keyBackspace: // kbs is DEL; Ctrl makes it BS, as in xterm
-        return escape + ((modifiers & Qt::ControlModifier) ? "\x08" : "\x7f");
-    case keyReturn:
-        return escape + "\r";
-    case keyEnter: // kent in keypad application mode
-        return modes.keypadApplication ? "\x1bOM" : escape + "\r";
-    case keyInsert:
-        return tildeKey(2, parameter);
-    case keyDelete:
-        return tildeKey(3, parameter);
-    case keyPageUp:
-        return tildeKey(5, parameter);
-    case keyPageDown:
-        return tildeKey(6, parameter);
-    case keyHome:
-        return letterKey('H', parameter, application);
-    case keyEnd:
-        return letterKey('F', parameter, application);
-    case keyUp:
-        return letterKey('A', parameter, application);
-    case keyDown:
-        return letterKey('B', parameter, application);
-    case keyRight:
-        return letterKey('C', parameter, application);
-    case keyLeft:
-        return letterKey('D', parameter, application);
+    case keyShift:
+    case keyControl:
+    case keyMeta:
+    case keyAlt:
+    case keySuperLeft:
+    case keySuperRight:
+    case keyHyperLeft:
+    case keyHyperRight:
+    case keyAltGr:
+    case 0x1024: // Caps Lock
+    case 0x1025: // Num Lock
+    case 0x1026: // Scroll Lock
+        return true;
     default:
-        break;
+        return false;
     }
-    if (code >= keyF1 && code <= keyF1 + 3)
-        return letterKey(char('P' + (code - keyF1)), parameter, true);
-    if (code > keyF1 + 3 && code <= keyF12) {
-        // F5 to F12: 15 17 18 19 20 21 23 24 (the gaps are xterm's, after the VT220)
-        static const int numbers[] = {15, 17, 18, 19, 20, 21, 23, 24};
-        return tildeKey(numbers[code - keyF1 - 4], parameter);
-    }
-    return {};
 }
+
+// Shift 1, Alt 2, Control 4, Meta (the Super key) 8; both xterm's parameter
+// and the protocol's are 1 + these.
+int modifierBits(Qt::KeyboardModifiers modifiers) {
+    int bits = 0;
+    if (modifiers & Qt::ShiftModifier)
+        bits |= 1;
+    if (modifiers & Qt::AltModifier)
+        bits |= 2;
+    if (modifiers & Qt::ControlModifier)
+        bits |= 4;
+    if (modifiers & Qt::MetaModifier)
+        bits |= 8;
+    return bits;
+}
+
+// The modifier a modifier key stands for itself.
+int ownModifierBit(int code) {
+    switch (code) {
+    case keyShift:
+        return 1;
+    case keyAlt:
+        return 2;
+    case keyControl:
+        return 4;
+    case keyMeta:
+    case keySuperLeft:
+    case keySuperRight:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+const QByteArray csi = "\x1b[";
+const QByteArray ss3 = "\x1bO";
 
 // The control character Ctrl makes of a key, as xterm and the VT220 do, or
 // -1: Ctrl with a letter, @ [ \ ] ^ _ ? and the digits 2 to 8 of the US row.
-int KeyEncoder::controlCharacter(int code) {
+int controlCharacter(int code) {
     if (code >= 'A' && code <= 'Z')
         return code - 'A' + 1;
     if (code >= 'a' && code <= 'z')
@@ -142,4 +248,261 @@ int KeyEncoder::controlCharacter(int code) {
     default:
         return -1;
     }
+}
+
+// The key without Shift: letters in lower case, and with Shift held the US
+// layout's symbols as their digits and signs (the platform names a shifted
+// key by what it types, not by where it is).
+int unshiftedKey(int code, bool shift) {
+    static const char shifted[] = "~!@#$%^&*()_+{}|:\"<>?";
+    static const char plain[] = "`1234567890-=[]\\;',./";
+    for (int i = 0; shift && shifted[i]; ++i)
+        if (code == shifted[i])
+            return plain[i];
+    return QChar(char16_t(code)).toLower().unicode();
+}
+
+bool printable(const QString& text) {
+    return !text.isEmpty() && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7f &&
+           !(text[0].unicode() >= 0x80 && text[0].unicode() < 0xa0);
+}
+
+QByteArray withAlt(bool alt, const QByteArray& bytes) {
+    return alt && !bytes.isEmpty() ? "\x1b" + bytes : bytes;
+}
+
+// xterm's way -----------------------------------------------------------
+
+QByteArray legacySequence(const FunctionKey& key, int bits, const ProgramKeyModes& modes) {
+    const QByteArray parameter = QByteArray::number(bits + 1);
+    switch (key.legacy.form) {
+    case Form::Letter:
+        if (bits != 0)
+            return csi + "1;" + parameter + key.legacy.final;
+        return (key.ss3 || modes.cursorKeysApplication ? ss3 : csi) + key.legacy.final;
+    case Form::Tilde:
+        return csi + QByteArray::number(key.legacy.number) + (bits ? ";" + parameter : "") + "~";
+    default:
+        return {};
+    }
+}
+
+// ESC [ 27 ; m ; code ~, xterm's modifyOtherKeys form.
+QByteArray otherKey(int bits, int code) {
+    return csi + "27;" + QByteArray::number(bits + 1) + ";" + QByteArray::number(code) + "~";
+}
+
+// Return, Tab, Escape and Backspace, which send C0 bytes of their own.
+QByteArray legacyControlKey(int code, int bits, const ProgramKeyModes& modes) {
+    const bool alt = bits & 2;
+    const int level = modes.modifyOtherKeys;
+    switch (code) {
+    case keyEscape:
+        return level > 0 && bits ? otherKey(bits, 27) : withAlt(alt, "\x1b");
+    case keyTab:
+        return level > 0 && bits ? otherKey(bits, 9) : withAlt(alt, "\t");
+    case keyBacktab: // kcbt; Shift is what makes it Backtab
+        return level > 0 && (bits & ~1) ? otherKey(bits | 1, 9) : QByteArray("\x1b[Z");
+    case keyBackspace: // kbs is DEL; Ctrl makes it BS, as in xterm
+        if (level == 2 && (bits & ~1))
+            return otherKey(bits, 127);
+        return withAlt(alt, (bits & 4) ? "\x08" : "\x7f");
+    case keyReturn:
+        return level > 0 && bits ? otherKey(bits, 13) : withAlt(alt, "\r");
+    case keyEnter: // kent in keypad application mode
+        return modes.keypadApplication ? QByteArray("\x1bOM") : withAlt(alt, "\r");
+    default:
+        return {};
+    }
+}
+
+// A key that types text: modifyOtherKeys, or the text with Ctrl and Alt.
+QByteArray legacyTextKey(const KeyEvent& event, int bits, const ProgramKeyModes& modes) {
+    const int code = event.code;
+    const bool shift = bits & 1, alt = bits & 2, control = bits & 4;
+    if ((event.modifiers & Qt::KeypadModifier) && modes.keypadApplication) {
+        const KeypadKey* key = keypadKey(code);
+        if (key && key->ss3)
+            return withAlt(alt, ss3 + key->ss3);
+    }
+    const int controlByte = control ? controlCharacter(code) : -1;
+    const int level = modes.modifyOtherKeys;
+    if (level > 0 && bits != 0 && (code < 0x1000 || printable(event.text))) {
+        // Level 1 keeps the keys whose meaning is well known: Ctrl alone with
+        // a control character, Shift alone with the character it types.
+        // Level 2 keeps only Shift with a character (not with Space).
+        const bool keep =
+            bits == 1 ? (level == 1 || code != ' ') : level == 1 && bits == 4 && controlByte >= 0;
+        if (!keep) {
+            const QChar key{char16_t(code)};
+            return otherKey(bits, (shift ? key.toUpper() : key.toLower()).unicode());
+        }
+    }
+    QByteArray bytes;
+    if (controlByte >= 0)
+        bytes = QByteArray(1, char(controlByte));
+    else if (!event.text.isEmpty())
+        bytes = event.text.toUtf8();
+    return withAlt(alt, bytes);
+}
+
+QByteArray legacy(const KeyEvent& event, const ProgramKeyModes& modes) {
+    const int bits = modifierBits(event.modifiers);
+    if (event.code >= 0x1000 && event.code < 0x2000) {
+        const QByteArray control = legacyControlKey(event.code, bits, modes);
+        if (!control.isEmpty())
+            return control;
+        const FunctionKey* key = functionKey(event.code, event.modifiers & Qt::KeypadModifier);
+        return key ? legacySequence(*key, bits, modes) : QByteArray();
+    }
+    if (isModifierKey(event.code))
+        return {};
+    return legacyTextKey(event, bits, modes);
+}
+
+// The CSI u protocol -----------------------------------------------------
+
+// CSI number[:alternates] ; modifiers[:event] [; text] final, with what
+// need not be said left out.
+QByteArray enhancedSequence(const Sequence& sequence, int bits, KeyEventType type, bool events,
+                            const QByteArray& alternates = {}, const QByteArray& text = {}) {
+    QByteArray modifiers;
+    if (bits != 0 || (events && type != KeyEventType::Press))
+        modifiers = QByteArray::number(bits + 1);
+    if (events && type != KeyEventType::Press)
+        modifiers += ":" + QByteArray::number(int(type));
+    switch (sequence.form) {
+    case Form::Letter:
+        return csi + (modifiers.isEmpty() ? "" : "1;" + modifiers) + sequence.final;
+    case Form::Tilde:
+        return csi + QByteArray::number(sequence.number) +
+               (modifiers.isEmpty() ? "" : ";" + modifiers) + "~";
+    case Form::Unicode: {
+        QByteArray bytes = csi + QByteArray::number(sequence.number) + alternates;
+        if (!text.isEmpty())
+            bytes += ";" + modifiers + ";" + text;
+        else if (!modifiers.isEmpty())
+            bytes += ";" + modifiers;
+        return bytes + "u";
+    }
+    default:
+        return {};
+    }
+}
+
+// The text as the protocol reports it: code points joined by colons.
+QByteArray codePoints(const QString& text) {
+    QByteArray points;
+    for (const char32_t point : text.toUcs4()) {
+        if (!points.isEmpty())
+            points += ':';
+        points += QByteArray::number(uint(point));
+    }
+    return points;
+}
+
+QByteArray enhanced(const KeyEvent& event, const ProgramKeyModes& modes) {
+    const int flags = modes.keyboardFlags;
+    const bool all = flags & KeyEncoder::ReportAllKeys;
+    const bool disambiguate = all || (flags & KeyEncoder::Disambiguate);
+    const bool events = flags & KeyEncoder::ReportEventTypes;
+    const KeyEventType type =
+        events || event.type != KeyEventType::Repeat ? event.type : KeyEventType::Press;
+    if (type == KeyEventType::Release && !events)
+        return {};
+    const bool keypad = event.modifiers & Qt::KeypadModifier;
+    int bits = modifierBits(event.modifiers);
+    const int code = event.code;
+
+    if (isModifierKey(code)) {
+        if (!all)
+            return {};
+        // A modifier key reports the state it leaves: its own bit on at the
+        // press, off at the release.
+        const int own = ownModifierBit(code);
+        bits = type == KeyEventType::Release ? bits & ~own : bits | own;
+        const FunctionKey* key = functionKey(code, false);
+        return key ? enhancedSequence(key->enhanced, bits, type, events) : QByteArray();
+    }
+
+    const FunctionKey* function =
+        code >= 0x1000 && code < 0x2000 ? functionKey(code, keypad) : nullptr;
+    const KeypadKey* keypadText = keypad && !function ? keypadKey(code) : nullptr;
+    if (code >= 0x1000 && code < 0x2000 && !function)
+        return {};
+
+    if (function) {
+        if (code == keyBacktab)
+            bits |= 1; // Tab with Shift
+        // Return, Tab and Backspace report no release, and without modifiers
+        // they stay what they were: a shell stays usable after a program
+        // that turned the protocol on ended without turning it off.
+        const bool c0Key =
+            code == keyReturn || code == keyTab || code == keyBacktab || code == keyBackspace;
+        if (c0Key && !all && (type == KeyEventType::Release || bits == 0))
+            return type == KeyEventType::Release ? QByteArray() : legacy(event, modes);
+        if (!disambiguate) {
+            // Only event types asked for: presses as ever, and repeats of the
+            // keys that send sequences say they are repeats.
+            if (type == KeyEventType::Press ||
+                (type == KeyEventType::Repeat && (c0Key || code == keyEscape)))
+                return legacy(event, modes);
+        }
+        return enhancedSequence(function->enhanced, bits, type, events);
+    }
+
+    // A key that types text (or would, without Ctrl).
+    const int base = unshiftedKey(code, bits & 1);
+    const bool typesText = printable(event.text);
+    // Beyond 0x1000 only what types text is a character's key (not a dead key).
+    if (code >= 0x1000 && !typesText && !keypadText)
+        return {};
+    const bool plain = (bits & ~1) == 0;
+    if (!all && !keypadText && plain) {
+        if (type == KeyEventType::Release)
+            return enhancedSequence(unicode(base), bits, type, events);
+        return typesText ? event.text.toUtf8() : QByteArray();
+    }
+    if (!disambiguate && type != KeyEventType::Release)
+        return legacy(event, modes);
+    QByteArray alternates;
+    if ((flags & KeyEncoder::ReportAlternateKeys) && (bits & 1) && !keypadText) {
+        const int shifted = typesText ? int(event.text.toUcs4().value(0))
+                                      : QChar(char16_t(base)).toUpper().unicode();
+        if (shifted != base)
+            alternates = ":" + QByteArray::number(shifted);
+    }
+    const QByteArray text =
+        all && (flags & KeyEncoder::ReportText) && typesText && type != KeyEventType::Release
+            ? codePoints(event.text)
+            : QByteArray();
+    const int number = keypadText ? keypadText->enhanced : base;
+    return enhancedSequence(unicode(number), bits, type, events, alternates, text);
+}
+
+} // namespace
+
+QByteArray KeyEncoder::encode(const KeyEvent& event, const ProgramKeyModes& modes) {
+    if (event.code <= 0)
+        return {};
+    if (modes.keyboardFlags != 0)
+        return enhanced(event, modes);
+    if (event.type == KeyEventType::Release)
+        return {};
+    return legacy(event, modes);
+}
+
+QByteArray KeyEncoder::encode(int code, Qt::KeyboardModifiers modifiers, const QString& text,
+                              const ProgramKeyModes& modes) {
+    return encode(KeyEvent{code, modifiers, text, KeyEventType::Press}, modes);
+}
+
+KeyEncoder::NamedKey KeyEncoder::keyNamed(const QString& name) {
+    for (const FunctionKey& key : functionKeys())
+        if (key.name == name)
+            return {key.code, key.keypad};
+    for (const KeypadKey& key : keypadKeys())
+        if (key.name == name)
+            return {key.character, true};
+    return {};
 }

@@ -51,7 +51,7 @@ void KeyReader::press(const QKeyEvent& event) {
 
 void KeyReader::release(const QKeyEvent& event) {
     if (desktop)
-        desktopRelease(event.key());
+        desktopRelease(event);
     else
         phoneRelease(event.key());
 }
@@ -187,7 +187,10 @@ void KeyReader::desktopPress(const QKeyEvent& event) {
         std::string longName;
         k.timed = k.modifier || firstBound(key, true, k.heldModes, longName);
         if (!k.timed)
-            fireDesktop(key, k);
+            k.encoded = fireDesktop(key, k, KeyEventType::Press);
+        else if (k.modifier && !firstBound(key, false, k.heldModes, longName))
+            k.encoded =
+                typeEncoded(key, k, KeyEventType::Press); // a program that asked for every key
         return;
     }
     HeldKey& k = found->second;
@@ -197,7 +200,7 @@ void KeyReader::desktopPress(const QKeyEvent& event) {
         repeat.modifiers = event.modifiers();
         repeat.text = event.text();
         repeat.heldModes = heldModesOf(event.modifiers(), key);
-        fireDesktop(key, repeat);
+        fireDesktop(key, repeat, KeyEventType::Repeat);
         return;
     }
     if (!k.longFired && !k.usedAsModifier && pastLongTime(k.pressedAt)) {
@@ -206,12 +209,18 @@ void KeyReader::desktopPress(const QKeyEvent& event) {
     }
 }
 
-void KeyReader::desktopRelease(int key) {
+void KeyReader::desktopRelease(const QKeyEvent& event) {
+    const int key = event.key();
     const auto found = held.find(key);
     if (found == held.end())
         return;
     const HeldKey k = found->second;
     held.erase(found);
+    if (k.encoded) {
+        HeldKey release = k;
+        release.modifiers = event.modifiers();
+        typeEncoded(key, release, KeyEventType::Release);
+    }
     if (!k.timed || k.longFired || k.usedAsModifier)
         return;
     // Named with the modifiers held at the press: one that came up first
@@ -221,15 +230,23 @@ void KeyReader::desktopRelease(int key) {
     else if (k.modifier)
         runFirstBound(key, false, k.heldModes);
     else
-        fireDesktop(key, k);
+        fireDesktop(key, k, KeyEventType::Press);
 }
 
-void KeyReader::fireDesktop(int key, const HeldKey& k) {
+bool KeyReader::fireDesktop(int key, const HeldKey& k, KeyEventType type) {
     if (runFirstBound(key, false, k.heldModes) || terminalChord(key, k.modifiers))
-        return;
-    const QByteArray bytes = KeyEncoder::encode(key, k.modifiers, k.text, target.programModes());
-    if (!bytes.isEmpty())
-        target.typeKey(bytes);
+        return false;
+    typeEncoded(key, k, type);
+    return true;
+}
+
+bool KeyReader::typeEncoded(int key, const HeldKey& k, KeyEventType type) {
+    const QByteArray bytes =
+        KeyEncoder::encode(KeyEvent{key, k.modifiers, k.text, type}, target.programModes());
+    if (bytes.isEmpty())
+        return false;
+    target.typeKey(bytes);
+    return true;
 }
 
 // The terminal's own chords for copy and paste, when nothing is bound to them.

@@ -65,13 +65,18 @@ private:
         bool modifier = false;
         // A modifier that another key was pressed with: it fires nothing.
         bool usedAsModifier = false;
+        // The press went to the encoder, so its release goes there too.
+        bool encoded = false;
     };
 
     void phonePress(int key);
     void phoneRelease(int key);
     void desktopPress(const QKeyEvent& event);
-    void desktopRelease(int key);
-    void fireDesktop(int key, const HeldKey& held);
+    void desktopRelease(const QKeyEvent& event);
+    // Returns whether the key went to the encoder (no binding, no chord of the terminal's).
+    bool fireDesktop(int key, const HeldKey& held, KeyEventType type);
+    // Whether the key sent anything.
+    bool typeEncoded(int key, const HeldKey& held, KeyEventType type);
     bool firstBound(int key, bool isLong, const QStringList& heldModes, std::string& name) const;
     bool runFirstBound(int key, bool isLong, const QStringList& heldModes);
     std::string prefix(const QStringList& heldModes, bool toggled) const;

@@ -16,6 +16,11 @@ bool isVarSpecified(const std::string& name) {
     return optionsImpl.vars.count(name) > 0;
 }
 
+bool isVarDefault(const std::string& name) {
+    const auto found = optionsImpl.vars.find(name);
+    return found != optionsImpl.vars.end() && found->second.defaulted();
+}
+
 bool takesNextWord(const std::string& word) {
     if (word.size() < 3 || word.compare(0, 2, "--") != 0 || word.find('=') != std::string::npos)
         return false;

@@ -11,6 +11,8 @@ void parse(int argc, char** argv, const std::string& confFile);
 void help();
 
 bool isVarSpecified(const std::string& name);
+// Whether the option still has its default: no source gave it a value.
+bool isVarDefault(const std::string& name);
 
 // Whether a command-line word ("--font") is an option that reads its value
 // from the next word; false for "--font=x", unknown names and other words.

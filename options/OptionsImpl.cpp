@@ -1,5 +1,7 @@
 #include "options/OptionsImpl.h"
 
+#include "options/FilePlaces.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -17,6 +20,11 @@ OptionsImpl optionsImpl;
 namespace {
 
 const std::string programName = "velmora";
+// The terminfo entry's first name: programs that know no entry by name still
+// look for xterm at its start (the colour prompt and the title of Debian's
+// .bashrc, vim's mouse and background query, mc's mouse) and for -256color
+// at its end; the entry itself is velmora's own.
+const char* const defaultTerm = "xterm-velmora-256color";
 const std::string setKeyPrefix = "set-key.";
 
 std::string unknownOptionMessage(const std::string& name, const std::string& what) {
@@ -131,7 +139,7 @@ void OptionsImpl::generateDescriptions() {
         "Name of menu where all config files are automatically placed to be viewed")(
         "cr-cr-clears-line", po::value<bool>()->default_value(false),
         "<CR><CR> sequence clears line. Patch for \"MORE\" in /bin/bash on Motorola EM30")(
-        "term", po::value<string>()->default_value(programName),
+        "term", po::value<string>()->default_value(defaultTerm),
         "TERM value given to the child (the terminfo entry that describes this terminal)")(
         "size", po::value<string>()->default_value(""),
         "Window size in character cells, COLUMNSxROWS (for example 80x24); empty: the "
@@ -183,17 +191,19 @@ void OptionsImpl::parse(int argc, char** argv, std::string confFile) try {
     po::store(po::parsed_options(&parsedOptions), vars);
 
     if (confFile.empty())
-        confFile = programDir + "/etc" + "/" + programName + ".conf";
-    appendConfFile(confFile);
-    curConfFile = confFiles.begin();
-    parseConf(*curConfFile);
-
+        confFile = filePlaces::mainConfFile(programDir);
     po::parsed_options commandLine = po::basic_command_line_parser<char>(argc, argv)
                                          .options(parsedOptions)
                                          .positional(positional)
                                          .allow_unregistered()
                                          .run();
+
+    appendConfFile(confFile);
+    curConfFile = confFiles.begin();
+    parseConf(*curConfFile);
     parsePhoneConf(commandLine);
+    readUserConf();
+
     parseUnregistered(commandLine);
     storeAppending(commandLine, vars, false);
 
@@ -205,9 +215,11 @@ void OptionsImpl::parse(int argc, char** argv, std::string confFile) try {
     throw std::runtime_error(messageOf(error));
 }
 
-// The phone's key map comes right after the main file, so the command line
-// and the further files still override what it sets. Whether keys are read
-// the phone's way is what the main file and the command line say.
+// The phone's key map comes right after the main file, so the user's own
+// file, the command line and the further files still override what it sets.
+// Whether keys are read the phone's way is what the main file and the command
+// line say. A relative name in a file is in the main file's directory (the
+// tree's etc/, or /etc for the system's).
 void OptionsImpl::parsePhoneConf(const po::parsed_options& commandLine) {
     po::variables_map chosen;
     storeAppending(commandLine, chosen, false);
@@ -215,16 +227,37 @@ void OptionsImpl::parsePhoneConf(const po::parsed_options& commandLine) {
     const bool desktopKeys = fromCommandLine("desktop-keys")
                                  ? boost::any_cast<bool>(chosen["desktop-keys"].value())
                                  : getVarAs<bool>("desktop-keys");
-    const std::string fileName = fromCommandLine("phone-conf-file")
+    std::string fileName = fromCommandLine("phone-conf-file")
                                      ? translateEscSeqBackslash(boost::any_cast<const std::string&>(
                                            chosen["phone-conf-file"].value()))
                                      : getVarAs<std::string>("phone-conf-file");
     if (desktopKeys || fileName.empty())
         return;
+    if (!fromCommandLine("phone-conf-file") && fileName[0] != '/') {
+        const std::filesystem::path dir = std::filesystem::path(confFiles.front()).parent_path();
+        fileName = (dir.empty() ? std::string(".") : dir.string()) + "/" + fileName;
+    }
     if (!confFileIdentities.insert(fileIdentity(fileName)).second)
         return;
     curConfFile = confFiles.insert(std::next(curConfFile), fileName);
     parseConf(fileName);
+}
+
+// The user's own file comes right after the main one, before the command
+// line, and only when it is there: a user without one has no menu entry for it.
+void OptionsImpl::readUserConf() {
+    const std::string fileName = filePlaces::userConfFile();
+    struct stat info {};
+    if (fileName.empty() || stat(fileName.c_str(), &info) != 0)
+        return;
+    if (!filePlaces::writableByOwnerOnly(fileName))
+        throw std::runtime_error("Configuration file \"" + fileName +
+                                 "\" is not read: someone other than you or root can change it "
+                                 "or its directory\n");
+    if (!confFileIdentities.insert(fileIdentity(fileName)).second)
+        return;
+    curConfFile = confFiles.insert(std::next(curConfFile), fileName);
+    parseConf(*curConfFile);
 }
 
 void OptionsImpl::parseConf(const std::string& fileName) {

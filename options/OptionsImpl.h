@@ -20,7 +20,7 @@ public:
 
     // The whole reading sequence: defaults, main configuration file, command
     // line, then every further configuration file. An empty confFile means
-    // programDir + "/etc/velmora.conf".
+    // the tree's own (filePlaces::mainConfFile); the user's own file follows it.
     void parse(int argc, char** argv, std::string confFile);
     void parseConf(const std::string& fileName);
     void parseUnregistered(boost::program_options::basic_parsed_options<char> parsed);
@@ -51,6 +51,7 @@ public:
 private:
     void appendConfFile(const std::string& fileName);
     void parsePhoneConf(const boost::program_options::parsed_options& commandLine);
+    void readUserConf();
     static std::string deriveProgramDir(const std::string& programPath);
 
     // Identities of the files in confFiles, so a file named again (directly

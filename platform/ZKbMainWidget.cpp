@@ -28,7 +28,7 @@ bool ZKbMainWidget::eventFilter(QObject* watched, QEvent* event) {
         if (keepHeldKey(key))
             return true;
         if (!keyedDialog || widget->window() != keyedDialog ||
-            ZSoftKey::keyIndexFor(key->key()) >= 0 || key->key() == Qt::Key_Escape ||
+            softKeyOf(*key) >= 0 || key->key() == Qt::Key_Escape ||
             !takesDialogKey(PhoneKeys::phoneKeyCode(key->key())))
             return false;
     }
@@ -78,9 +78,23 @@ std::unique_ptr<QKeyEvent> ZKbMainWidget::renamedRelease(const QKeyEvent& event)
                                        event.nativeModifiers(), event.text(), event.isAutoRepeat());
 }
 
+int ZKbMainWidget::softKeyOf(const QKeyEvent& event) const {
+    const int key = event.key();
+    const Qt::KeyboardModifiers chord =
+        event.modifiers() &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key == Qt::Key_Menu)
+        return chord == Qt::ShiftModifier ? ZSoftKey::RIGHT : ZSoftKey::LEFT;
+    if (key == Qt::Key_F10 && chord == Qt::ShiftModifier)
+        return ZSoftKey::LEFT;
+    if (!functionKeysOpenMenus && (key == Qt::Key_F1 || key == Qt::Key_F2))
+        return -1;
+    return ZSoftKey::keyIndexFor(key);
+}
+
 void ZKbMainWidget::dispatchKey(QKeyEvent* event) {
     auto* softKey = qobject_cast<ZSoftKey*>(getCSTWidget());
-    const int softKeyIndex = ZSoftKey::keyIndexFor(event->key());
+    const int softKeyIndex = softKeyOf(*event);
     if (softKey && softKeyIndex >= 0) {
         if (event->type() == QEvent::KeyPress && !event->isAutoRepeat())
             softKey->openMenu(ZSoftKey::KEY_IDX(softKeyIndex));

@@ -2,14 +2,26 @@
 
 #include "app/textCodec.h"
 #include "app/utils.h"
+#include "options/FilePlaces.h"
 #include "options/Options.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
 
+// A tree the user cannot write to (the system's, or one another user
+// installed) keeps the user's log in the user's own state directory, unless
+// log-file names a file.
 void OutputLog::open() {
     file.setFileName(QString::fromStdString(opts::getVarAs<std::string>("log-file")));
     openForAppend();
+    const std::string own = filePlaces::userLogFile();
+    if (!file.isOpen() && opts::isVarDefault("log-file") && !own.empty() &&
+        filePlaces::makeOwnDirectories(own)) {
+        file.setFileName(QString::fromStdString(own));
+        if (openForAppend())
+            logInfo << "Log file is " << own << ": the tree's log directory cannot be written"
+                    << std::endl;
+    }
     runtimeCheck(file.isOpen(), "Log file isn't open at startup");
 }
 

@@ -110,6 +110,14 @@ void BuiltinFunctions::run(const std::string& name) {
         const std::string path = interpreter.getValueAsString();
         const std::string script = interpreter.getValueAsString();
         actions().addMenuItem(toText(path), toText(script));
+    } else if (name == "search-dlg") {
+        actions().askAndSearch();
+    } else if (name == "search") {
+        const std::string text = interpreter.getValueAsString();
+        actions().search(toText(text).toStdString());
+    } else if (name == "search-next") {
+        const int direction = interpreter.getValueAsInt();
+        actions().searchNext(direction);
     } else {
         interpreter.syntaxCheck(false, "Unknown function: \"" + name + "\"");
     }

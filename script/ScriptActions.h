@@ -56,4 +56,11 @@ public:
 
     // Menus.
     virtual void addMenuItem(const QString& path, const QString& script) = 0;
+
+    // Searching the scrollback and the screen: a dialog asks for the text;
+    // the text, UTF-8 (empty: the search ends); the next match towards older
+    // (-1) or newer (1) lines.
+    virtual void askAndSearch() = 0;
+    virtual void search(const std::string& text) = 0;
+    virtual void searchNext(int direction) = 0;
 };

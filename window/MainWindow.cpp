@@ -94,6 +94,7 @@ void MainWindow::createUI() {
             [](const QString& text) { QGuiApplication::clipboard()->setText(text); });
     connect(textArea, &TextArea::mouseReport, this, &MainWindow::sendBytes);
     connect(textArea, &TextArea::pasteRequested, this, &MainWindow::pasteFrom);
+    connect(textArea, &TextArea::contextMenuRequested, this, &MainWindow::showContextMenu);
     if (keyReader.desktopKeys())
         textArea->setAttribute(Qt::WA_InputMethodEnabled);
     connect(&input, &Input::charSuggested, this, &MainWindow::slotCharSuggested,
@@ -118,6 +119,10 @@ void MainWindow::setupSK() {
     }
     softKey->setTextForOptMenuHide("Select");
     softKey->setTextForOptMenuShow("Right", "Cancel");
+    // A desktop keyboard's F1 and F2 are the program's, as on any terminal;
+    // the menus open from the Menu key, Shift+F10 and the bar's labels.
+    setFunctionKeysOpenMenus(!keyReader.desktopKeys());
+    contextMenu = new ZOptionsMenu(ZGlobal::getContentR(false), this, "Context", 0, 55);
 }
 
 ZOptionsMenu* MainWindow::createMenu(const QString& name) {

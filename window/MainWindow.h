@@ -46,6 +46,8 @@ public:
     void pasteFrom(QClipboard::Mode mode);
     void toggleKbdMode(const QString& mode) override;
     void addMenuItem(const QString& path, const QString& script) override;
+    // The right button's menu: Copy, Paste and the left soft key's entries.
+    void showContextMenu(const QPoint& global);
     void setFullScreenMode(bool on);
 
     QAppExec* childProcess() const { return appExec; }
@@ -67,6 +69,9 @@ public slots:
     void slotSendString(const QString& text);
     void slotCatDlg(const char* name);
     void slotCatDlg(const QString& name);
+    // Asks for a text to find in the scrollback and the screen (the last one
+    // offered again); an empty text ends the search.
+    void slotSearchDlg();
     void slotHide();
     void slotHome();
     // The title the child set (OSC 0/2).
@@ -103,6 +108,9 @@ private:
     void scrollHome() override;
     void scrollPages(int pages) override;
     std::string screenText() const override;
+    void askAndSearch() override;
+    void search(const std::string& text) override;
+    void searchNext(int direction) override;
     void toggleFullScreen() override;
     void hideWindow() override;
     void quit() override;
@@ -141,6 +149,7 @@ private:
     ScriptInterpreter* interpreter = nullptr;
     QCopChannel* qcopChannel = nullptr;
     QMap<QString, ZOptionsMenu*> menus;
+    ZOptionsMenu* contextMenu = nullptr;
     std::atomic<bool> closing = false;
     int nextMenuItemId = 1001;
     bool suggestionShown = false;

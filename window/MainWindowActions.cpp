@@ -1,5 +1,6 @@
 #include "window/MainWindow.h"
 
+#include "app/utils.h"
 #include "screen/view/TextArea.h"
 
 // What scripts do to the window (ScriptActions), each on the operation
@@ -36,6 +37,24 @@ void MainWindow::askAndSendString() {
 
 void MainWindow::showFile(const QString& name) {
     slotCatDlg(name);
+}
+
+void MainWindow::askAndSearch() {
+    slotSearchDlg();
+}
+
+// A text that is nowhere is said so; the user would otherwise wait for a
+// highlight that does not come.
+void MainWindow::search(const std::string& text) {
+    if (!textArea->search(text))
+        printMessage("Not found: \"" + text + "\"", "INFO");
+}
+
+void MainWindow::searchNext(int direction) {
+    if (textArea->searchText().empty())
+        slotSearchDlg();
+    else if (!textArea->searchNext(direction))
+        printMessage("Not found: \"" + textArea->searchText() + "\"", "INFO");
 }
 
 void MainWindow::scrollHome() {

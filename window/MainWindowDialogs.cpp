@@ -37,6 +37,15 @@ void MainWindow::slotSendString(const QString& text) {
         send(dialog.textToSend());
 }
 
+void MainWindow::slotSearchDlg() {
+    ZSingleCaptureDlg dialog("Search", "Text to find", ZSingleCaptureDlg::TypeLineEdit, this,
+                             "ZSingleCaptureDlg", true, {}, 0);
+    dialog.getLineEdit()->setText(QString::fromStdString(textArea->searchText()));
+    dialog.getLineEdit()->selectAll();
+    if (dialog.exec())
+        search(dialog.getResultText().toStdString());
+}
+
 void MainWindow::slotSendHexChar() {
     ZSingleCaptureDlg dialog("Send character", "Enter hexadecimal character value",
                              ZSingleCaptureDlg::TypeLineEdit, this, "ZSingleCaptureDlg", true, {},

@@ -68,7 +68,8 @@ void MainWindow::typeBytes(const QByteArray& bytes) {
 
 ProgramKeyModes MainWindow::programModes() const {
     const TerminalModes& modes = textArea->terminal().modes();
-    return {modes.cursorKeysApplication, modes.keypadApplication};
+    return {modes.cursorKeysApplication, modes.keypadApplication, modes.modifyOtherKeys,
+            modes.keyboardFlags};
 }
 
 void MainWindow::copySelection() {

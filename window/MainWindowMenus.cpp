@@ -3,6 +3,7 @@
 #include "app/utils.h"
 #include "options/Options.h"
 #include "platform/ZOptionsMenu.h"
+#include "screen/view/TextArea.h"
 
 namespace {
 
@@ -52,4 +53,20 @@ void MainWindow::addMenuItem(const QString& path, const QString& script) {
     opts::getKeyAction("menu-item-id-" + std::to_string(nextMenuItemId)) =
         script.toLatin1().toStdString();
     ++nextMenuItemId;
+}
+
+void MainWindow::showContextMenu(const QPoint& global) {
+    // Built anew each time: the left menu may have gained entries, and Copy
+    // is there only for a selection.
+    contextMenu->clear();
+    QAction* copy = contextMenu->addAction("Copy", this, [this] { copySelection(); });
+    copy->setEnabled(!textArea->selectedText().isEmpty());
+    contextMenu->addAction("Paste", this, [this] { pasteFrom(QClipboard::Clipboard); });
+    const QList<QAction*> left = menus.value("Left")->actions();
+    if (!left.isEmpty()) {
+        contextMenu->addSeparator();
+        // The left menu's own entries, so choosing one runs its binding as from there.
+        contextMenu->addActions(left);
+    }
+    contextMenu->popup(global);
 }

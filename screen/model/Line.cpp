@@ -96,6 +96,7 @@ void Line::clear(const Pen& pen) {
     plainText = blank;
     joined.clear();
     wrapped = false;
+    padded = false;
 }
 
 void Line::insertCells(int column, int n, const Pen& pen) {
@@ -157,6 +158,26 @@ std::u32string Line::marksAt(int column) const {
         if (m.column == column)
             out += m.ch;
     return out;
+}
+
+void Line::copyCells(int at, const Line& source, int from, int to) {
+    std::copy(source.cells.begin() + from, source.cells.begin() + to, cells.begin() + at);
+    touch(at + std::max(0, std::min(to, source.used) - from));
+    plainText = plainText && source.plainText;
+    for (const Mark& m : source.joined)
+        if (m.column >= from && m.column < to)
+            joined.push_back({m.column - from + at, m.ch});
+}
+
+int Line::textWidth() const {
+    int end = used;
+    if (wrapped)
+        end = width() - (padded ? 1 : 0);
+    else
+        while (end > 0 && cells[size_t(end - 1)].isDefaultBlank() &&
+               (joined.empty() || marksAt(end - 1).empty()))
+            --end;
+    return end;
 }
 
 void Line::dropMarks(int from, int to) {

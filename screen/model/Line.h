@@ -55,8 +55,18 @@ public:
     void addMark(int column, char32_t ch);
     // The marks of one column, in the order they came.
     std::u32string marksAt(int column) const;
+    // Copies cells [from, to) of source, with their marks, onto the blank
+    // cells of this line from column at.
+    void copyCells(int at, const Line& source, int from, int to);
+    // How many cells its text takes: all of them when it wrapped (but the
+    // blank a wide character left behind), else up to its last cell that is
+    // not a default blank.
+    int textWidth() const;
 
     bool wrapped = false;
+    // It wrapped before a wide character that did not fit: its last cell is
+    // the blank left behind, not text.
+    bool padded = false;
 
 private:
     void dropMarks(int from, int to);

@@ -7,18 +7,23 @@
 #include <algorithm>
 
 StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
-    int end = line.extent();
+    // Blanks at the end of a wrapped row are text: they stand between words
+    // that the row's end splits.
+    int end = line.wrapped ? line.width() - (line.padded ? 1 : 0) : line.extent();
     if (line.plain()) {
-        while (end > 0 && line[end - 1].ch == U' ')
+        while (!continues && end > 0 && line[end - 1].ch == U' ')
             --end;
+        textCells = end;
         utf8.resize(size_t(end));
         for (int column = 0; column < end; ++column)
             utf8[size_t(column)] = char(line[column].ch);
         return;
     }
     const bool marks = !line.marks().empty();
-    while (end > 0 && line[end - 1].isDefaultBlank() && (!marks || line.marksAt(end - 1).empty()))
+    while (!continues && end > 0 && line[end - 1].isDefaultBlank() &&
+           (!marks || line.marksAt(end - 1).empty()))
         --end;
+    textCells = end;
     Pen current;
     // Built in a buffer kept between calls, then copied once at its size.
     static thread_local std::string buffer;
@@ -50,6 +55,8 @@ StoredLine::StoredLine(const Line& line) : continues(line.wrapped) {
 Line StoredLine::expand(int width) const {
     Line line(width);
     line.wrapped = continues;
+    // A row that wrapped short of the width left a blank before a wide character.
+    line.padded = continues && textCells < width;
     size_t run = 0;
     Pen pen;
     int column = 0;

@@ -9,8 +9,9 @@ class Line;
 
 // A line of the scrollback, kept compactly: its characters as UTF-8 (the
 // second halves of wide characters left out, combining marks after their
-// base, trailing default blanks cut) and the runs of pens that differ from
-// the default. A line of plain text costs about its text.
+// base, trailing default blanks cut unless the text went on into the next
+// row) and the runs of pens that differ from the default. A line of plain
+// text costs about its text.
 class StoredLine {
 public:
     StoredLine() = default;
@@ -20,6 +21,8 @@ public:
     Line expand(int width) const;
     const std::string& text() const { return utf8; }
     bool wrapped() const { return continues; }
+    // How many cells its text takes (Line::textWidth when it was stored).
+    int width() const { return textCells; }
 
 private:
     struct Run {
@@ -29,5 +32,6 @@ private:
 
     std::string utf8;
     std::vector<Run> runs;
+    int textCells = 0;
     bool continues = false;
 };

@@ -3,6 +3,7 @@
 #include "screen/model/Terminal.h"
 
 #include "screen/model/CharWidth.h"
+#include "screen/model/Reflow.h"
 #include "screen/model/TerminalHost.h"
 #include "screen/parser/Utf8Decoder.h"
 
@@ -134,6 +135,7 @@ void Terminal::printChar(char32_t ch) {
     }
     if (wrapPending && mode.autoWrap) {
         current().wrapped = true;
+        current().padded = false;
         index();
         cx = 0;
     }
@@ -145,6 +147,7 @@ void Terminal::printChar(char32_t ch) {
             return;
         current().erase(cx, width, pen);
         current().wrapped = true;
+        current().padded = true;
         markDirty(cy);
         index();
         cx = 0;
@@ -432,6 +435,7 @@ void Terminal::switchScreen(bool alternate, bool clear) {
         return;
     }
     mode.alternateScreen = alternate;
+    mode.keyboardFlags = keyboardStack().flags();
     lines = alternate ? &altLines : &mainLines;
     if (clear && alternate)
         eraseLines(0, height - 1);
@@ -467,6 +471,8 @@ void Terminal::softReset() {
 void Terminal::fullReset() {
     switchScreen(false, false);
     mode = TerminalModes();
+    mainKeys.reset();
+    altKeys.reset();
     softReset();
     for (size_t x = 0; x < tabStops.size(); ++x)
         tabStops[x] = x % size_t(settings.tabSize) == 0;
@@ -481,79 +487,161 @@ void Terminal::fullReset() {
 
 // Resizing.
 
+namespace {
+
+bool isBlank(const Line& line) {
+    return !line.wrapped && line.textWidth() == 0;
+}
+
+} // namespace
+
+// The main screen and the scrollback are wrapped again at the new width, as
+// one text, with the cursor on the character it was on. The screen then
+// shows the same text from its top row when it fits, else its end; with as
+// many blank rows below as there were (fewer when the screen got shorter),
+// lines from the scrollback fill the rows a wider or taller screen frees.
+void Terminal::reflowMain(int columns, int newRows, std::vector<Spot>& spots) {
+    std::vector<Line>& rows = mainLines.unrolled();
+    const int oldRows = int(rows.size());
+    const bool alternate = mode.alternateScreen;
+    const int cursorY = std::clamp(alternate ? savedMain.y : cy, 0, oldRows - 1);
+    const int cursorX = alternate ? savedMain.x : cx;
+    const bool cursorPending = alternate ? savedMain.pendingWrap : wrapPending;
+
+    int used = oldRows;
+    while (used - 1 > cursorY && isBlank(rows[size_t(used - 1)]))
+        --used;
+    const int blankBelow = oldRows - used;
+    const int keptBlank = blankBelow - std::min(blankBelow, std::max(0, oldRows - newRows));
+
+    Reflow reflow(columns);
+    std::vector<int> followed(spots.size(), -1);
+    const auto followSpots = [&](int row) {
+        for (size_t i = 0; i < spots.size(); ++i)
+            if (spots[i].row == row)
+                followed[i] = reflow.follow(std::max(0, spots[i].column));
+    };
+    const int oldHistory = history.size();
+    std::deque<StoredLine> stored = history.takeAll();
+    for (int i = 0; i < oldHistory; ++i) {
+        followSpots(i - oldHistory);
+        reflow.add(std::move(stored[size_t(i)]));
+    }
+    int cursor = 0;
+    int screenTop = 0;
+    for (int row = 0; row < used; ++row) {
+        followSpots(row);
+        if (row == 0)
+            screenTop = reflow.follow(0);
+        if (row == cursorY)
+            cursor = reflow.follow(cursorX, cursorPending);
+        reflow.add(std::move(rows[size_t(row)]));
+    }
+    std::vector<Reflow::Row> out = reflow.take();
+    const Reflow::Position& at = reflow.position(cursor);
+    const int total = int(out.size());
+    const int filled = std::max(0, total - (newRows - keptBlank));
+    const int fitting = std::max(reflow.position(screenTop).row, total - newRows);
+    const int first = std::min({filled, fitting, at.row});
+
+    std::deque<StoredLine> older;
+    for (int i = 0; i < first; ++i) {
+        if (Line* line = std::get_if<Line>(&out[size_t(i)]))
+            older.emplace_back(*line);
+        else
+            older.push_back(std::move(std::get<StoredLine>(out[size_t(i)])));
+    }
+    history.assign(std::move(older), newRows, settings.maxLogLines);
+    rows.clear();
+    for (int i = first; i < std::min(total, first + newRows); ++i) {
+        if (Line* line = std::get_if<Line>(&out[size_t(i)]))
+            rows.push_back(std::move(*line));
+        else
+            rows.push_back(std::get<StoredLine>(out[size_t(i)]).expand(columns));
+    }
+    rows.resize(size_t(newRows), Line(columns));
+
+    for (size_t i = 0; i < spots.size(); ++i) {
+        if (followed[i] >= 0) {
+            const Reflow::Position& moved = reflow.position(followed[i]);
+            spots[i] = {moved.row - first, moved.column};
+        } else if (spots[i].row >= used) {
+            spots[i].row += total - used - first; // blank rows below the text
+        } else {
+            spots[i].row = -history.size() - 1; // above the scrollback
+        }
+    }
+
+    if (alternate) {
+        savedMain.x = at.column;
+        savedMain.y = at.row - first;
+        savedMain.pendingWrap = at.pendingWrap;
+    } else {
+        cx = at.column;
+        cy = at.row - first;
+        wrapPending = at.pendingWrap;
+    }
+}
+
+// The alternate screen is cut or padded: its program draws it again.
+void Terminal::resizeAlternate(int columns, int newRows) {
+    std::vector<Line>& rows = altLines.unrolled();
+    for (Line& row : rows)
+        row.resize(columns);
+    const int oldRows = int(rows.size());
+    if (mode.alternateScreen && newRows < oldRows && cy >= newRows) {
+        const int up = cy - newRows + 1;
+        rows.erase(rows.begin(), rows.begin() + up);
+        cy -= up;
+    }
+    rows.resize(size_t(newRows), Line(columns));
+    if (mode.alternateScreen) {
+        // A pending wrap stands for the column after the last one: on a
+        // wider screen the cursor goes there, so the next character does
+        // not overwrite.
+        if (wrapPending && cx < columns - 1) {
+            ++cx;
+            wrapPending = false;
+        }
+        cx = std::clamp(cx, 0, columns - 1);
+        cy = std::clamp(cy, 0, newRows - 1);
+    }
+}
+
 void Terminal::resize(int columns, int newRows) {
+    std::vector<Spot> none;
+    resize(columns, newRows, none);
+}
+
+void Terminal::resize(int columns, int newRows, std::vector<Spot>& spots) {
     columns = std::max(1, columns);
     newRows = std::max(1, newRows);
-    std::vector<Line>& mainRows = mainLines.unrolled();
-    std::vector<Line>& altRows = altLines.unrolled();
-    const int oldRows = int(mainRows.size());
-    if (columns != width || oldRows == 0) {
-        for (Line& row : mainRows)
-            row.resize(columns);
-        for (Line& row : altRows)
-            row.resize(columns);
-        tabStops.resize(size_t(columns));
-        for (size_t x = size_t(std::min(width, columns)); x < tabStops.size(); ++x)
+    if (mainLines.size() == newRows && columns == width) {
+        markAllDirty();
+        return;
+    }
+    if (mainLines.size() == 0) {
+        mainLines.unrolled().assign(size_t(newRows), Line(columns));
+        altLines.unrolled().assign(size_t(newRows), Line(columns));
+        tabStops.assign(size_t(columns), false);
+        for (size_t x = 0; x < tabStops.size(); ++x)
             tabStops[x] = x % size_t(settings.tabSize) == 0;
-        if (oldRows == 0)
-            for (size_t x = 0; x < tabStops.size(); ++x)
+    } else {
+        if (columns != width) {
+            tabStops.resize(size_t(columns));
+            for (size_t x = size_t(std::min(width, columns)); x < tabStops.size(); ++x)
                 tabStops[x] = x % size_t(settings.tabSize) == 0;
+        }
+        // The spots are the main screen's; on the alternate one they stay.
+        std::vector<Spot> none;
+        reflowMain(columns, newRows, mode.alternateScreen ? none : spots);
+        resizeAlternate(columns, newRows);
     }
     width = columns;
-
-    int mainCursor = mode.alternateScreen ? savedMain.y : cy;
-    if (newRows < oldRows) {
-        // Blank rows below the cursor go first, then rows above it scroll
-        // into the scrollback.
-        int excess = oldRows - newRows;
-        while (excess > 0 && int(mainRows.size()) - 1 > mainCursor &&
-               StoredLine(mainRows.back()).text().empty()) {
-            mainRows.pop_back();
-            --excess;
-        }
-        const int up = std::min(excess, mainCursor);
-        for (int i = 0; i < up; ++i)
-            history.push(mainRows[size_t(i)], newRows, settings.maxLogLines);
-        mainRows.erase(mainRows.begin(), mainRows.begin() + up);
-        mainCursor -= up;
-        mainRows.resize(size_t(newRows), Line(width));
-    } else if (newRows > oldRows) {
-        // Rows come back from the scrollback above, the rest are new below.
-        int pulled = 0;
-        if (oldRows > 0)
-            while (pulled < newRows - oldRows && history.size() > 0) {
-                mainRows.insert(mainRows.begin(), history.takeNewest().expand(width));
-                ++pulled;
-            }
-        mainCursor += pulled;
-        mainRows.resize(size_t(newRows), Line(width));
-    }
-    if (altRows.size() != size_t(newRows)) {
-        const int oldAlt = int(altRows.size());
-        if (mode.alternateScreen && newRows < oldAlt && cy >= newRows) {
-            const int up = cy - newRows + 1;
-            altRows.erase(altRows.begin(), altRows.begin() + up);
-            cy -= up;
-        }
-        altRows.resize(size_t(newRows), Line(width));
-    }
-    if (mode.alternateScreen) {
-        savedMain.y = mainCursor;
-    } else {
-        cy = mainCursor;
-    }
     height = newRows;
     lines = mode.alternateScreen ? &altLines : &mainLines;
     top = 0;
     bottom = height - 1;
-    // A pending wrap stands for the column after the last one: on a wider
-    // screen the cursor goes there, so the next character does not overwrite.
-    if (wrapPending && cx < width - 1) {
-        ++cx;
-        wrapPending = false;
-    }
-    cx = std::clamp(cx, 0, width - 1);
-    cy = std::clamp(cy, 0, height - 1);
     for (SavedCursor* saved : {&savedMain, &savedAlt}) {
         saved->x = std::clamp(saved->x, 0, width - 1);
         saved->y = std::clamp(saved->y, 0, height - 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screen/model/KeyboardFlagStack.h"
 #include "screen/model/Line.h"
 #include "screen/model/Palette.h"
 #include "screen/model/ScreenRows.h"
@@ -33,9 +34,21 @@ public:
 
     void feed(const char* bytes, size_t size);
     void feed(std::string_view bytes) { feed(bytes.data(), bytes.size()); }
-    // No reflow: rows are cut or padded; rows that no longer fit above the
-    // cursor go to the scrollback, and come back when the screen grows again.
+    // The main screen and the scrollback are wrapped again at the new width
+    // (lines joined where they wrapped, hard line ends kept, the cursor on
+    // the character it was on); rows that no longer fit above the cursor go
+    // to the scrollback, and come back when the screen grows again. The
+    // alternate screen is cut or padded.
     void resize(int columns, int rows);
+    // A place in the text, as the view counts rows (0 the screen's top row,
+    // negative the scrollback's).
+    struct Spot {
+        int row = 0;
+        int column = 0;
+    };
+    // The same, and the spots move with the text they are on (a spot the
+    // scrollback's bound drops ends above its oldest row).
+    void resize(int columns, int rows, std::vector<Spot>& spots);
 
     int columns() const { return width; }
     int rows() const { return height; }
@@ -52,6 +65,12 @@ public:
     // The scrollback, oldest line first (empty while the alternate screen is shown).
     int historySize() const;
     Line historyLine(int index) const;
+    // The same line as it is kept, without making cells of it.
+    const StoredLine& storedHistoryLine(int index) const { return history.at(index); }
+    // The number of the live screen's top row among all lines since the
+    // start (the scrollback's oldest line is this less historySize()): a
+    // place in the text keeps its number while new lines scroll in.
+    uint64_t screenTopNumber() const { return history.droppedCount() + uint64_t(historySize()); }
 
     // A row of the live screen as UTF-8, trailing blanks cut.
     std::string rowText(int row) const;
@@ -112,6 +131,8 @@ private:
     void saveCursor();
     void restoreCursor();
     void switchScreen(bool alternate, bool clear);
+    void reflowMain(int columns, int rows, std::vector<Spot>& spots);
+    void resizeAlternate(int columns, int rows);
     void fullReset();
     void softReset();
     void alignmentTest();
@@ -126,6 +147,8 @@ private:
     void selectGraphicRendition(const VtSequence& s);
     int extendedColor(const VtSequence& s, int i, Color& out);
     void deviceStatus(const VtSequence& s);
+    bool keyboardProtocol(const VtSequence& s);
+    KeyboardFlagStack& keyboardStack() { return mode.alternateScreen ? altKeys : mainKeys; }
     void windowOp(const VtSequence& s);
     void colorQuery(int which, unsigned index, bool bel);
     void setTitle(std::string_view text, bool cut);
@@ -165,6 +188,8 @@ private:
     SavedCursor savedMain;
     SavedCursor savedAlt;
     TerminalModes mode;
+    KeyboardFlagStack mainKeys;
+    KeyboardFlagStack altKeys;
     std::string windowTitle;
     char32_t lastPrinted = 0;
     // The cell it went to: a combining mark joins it there when the cursor

@@ -277,6 +277,8 @@ void Terminal::csiPlain(const VtSequence& s) {
 
 void Terminal::csiPrivate(const VtSequence& s) {
     const std::string_view inter = s.intermediate();
+    if (keyboardProtocol(s))
+        return;
     if (s.marker == '?' && inter.empty()) {
         switch (s.final) {
         case 'h': // DECSET
@@ -286,8 +288,6 @@ void Terminal::csiPrivate(const VtSequence& s) {
             return;
         case 'n': // DSR, DEC form
             deviceStatus(s);
-            return;
-        case 'u': // keyboard protocol query: not supported, not answered
             return;
         default:
             break;
@@ -313,17 +313,14 @@ void Terminal::csiPrivate(const VtSequence& s) {
             if (s.param(0) == 0)
                 reply("\x1bP>|" + settings.version + "\x1b\\");
             return;
-        case 'm': // XTMODKEYS — key modifier options
-        case 'n':
-        case 'u': // keyboard protocol push: not supported
         case 't': // title mode settings
             return;
         default:
             break;
         }
     }
-    if ((s.marker == '=' || s.marker == '<') && (s.final == 'c' || s.final == 'u'))
-        return; // DA3, keyboard protocol: not answered
+    if (s.marker == '=' && s.final == 'c')
+        return; // DA3: not answered
     if (s.marker == 0 && inter == " " && s.final == 'q')
         return; // DECSCUSR — the cursor is the configured character
     if (s.marker == 0 && inter == "!" && s.final == 'p') { // DECSTR — soft terminal reset

@@ -16,5 +16,7 @@ struct TerminalModes {
     bool alternateScreen = false;       // 47, 1047, 1049
     bool focusEvents = false;           // 1004
     bool mouseSgr = false;              // 1006
+    int modifyOtherKeys = 0;            // XTMODKEYS 4: 0, 1 or 2
+    int keyboardFlags = 0;              // CSI = u / > u / < u: the screen shown's enhancement flags
     Mouse mouse = Mouse::Off;
 };

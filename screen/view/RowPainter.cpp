@@ -225,7 +225,7 @@ void RowPainter::drawText(QPainter& painter, const Face& face, const QString& te
 }
 
 void RowPainter::paint(QPainter& painter, const Line& line, int y, const Palette& palette,
-                       int selectFrom, int selectTo) {
+                       int selectFrom, int selectTo, const std::vector<Marked>& marked) {
     const int width = line.width();
     const int w = cell.width();
     const int h = cell.height();
@@ -236,6 +236,12 @@ void RowPainter::paint(QPainter& painter, const Line& line, int y, const Palette
         QRgb fg = palette.resolve(c.fg, true);
         QRgb bg = palette.resolve(c.bg, false);
         bool inverse = (c.attrs & Inverse) != 0;
+        for (const Marked& m : marked)
+            if (x >= m.from && x < m.to) {
+                fg = m.fg;
+                bg = m.bg;
+                inverse = false;
+            }
         if (x >= selectFrom && x < selectTo)
             inverse = !inverse;
         if (c.attrs & Faint)

@@ -29,9 +29,17 @@ class RowPainter {
 public:
     RowPainter(const QFont& font, QSize cell, int ascent);
 
+    // Columns [from, to) drawn in colours of their own: a search's matches.
+    struct Marked {
+        int from;
+        int to;
+        QRgb fg;
+        QRgb bg;
+    };
+
     // Columns [selectFrom, selectTo) are drawn as selected (reversed).
     void paint(QPainter& painter, const Line& line, int y, const Palette& palette,
-               int selectFrom = 0, int selectTo = 0);
+               int selectFrom = 0, int selectTo = 0, const std::vector<Marked>& marked = {});
 
 private:
     enum Style { Regular, BoldStyle, ItalicStyle, BoldItalic, styleCount };

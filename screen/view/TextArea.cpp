@@ -132,9 +132,20 @@ void TextArea::resizeEvent(QResizeEvent*) {
 void TextArea::doResize() {
     const QRect contents = contentsRect();
     // A widget too small for one cell still gets one row and one column.
+    // The view's top row and the current match stay on their text while it
+    // is wrapped again.
+    const std::optional<TextSearch::Match> match = currentMatch();
+    std::vector<Terminal::Spot> spots{{-viewBack, 0}};
+    if (match)
+        spots.insert(spots.end(), {{match->start.row, match->start.column},
+                                   {match->end.row, std::max(0, match->end.column - 1)}});
     model->resize(std::max(1, contents.width() / cell.width()),
-                  std::max(1, contents.height() / cell.height()));
-    viewBack = std::min(viewBack, model->historySize());
+                  std::max(1, contents.height() / cell.height()), spots);
+    viewBack = viewBack > 0 ? std::clamp(-spots[0].row, 0, model->historySize()) : 0;
+    current.reset();
+    if (match && spots[1].row >= -model->historySize())
+        showMatch(TextSearch::Match{{spots[1].row, spots[1].column},
+                                    {spots[2].row, spots[2].column + 1}});
     flushDiagnostics();
     repaintAll();
     emit consoleResized();
@@ -272,12 +283,26 @@ void TextArea::paintEvent(QPaintEvent* event) {
     const Terminal::Cursor cursor = model->cursor();
     const int cursorRow = cursor.y + viewBack;
     Line storage;
+    const std::vector<TextSearch::Match> matches =
+        finder ? finder->within(*model, firstRow - viewBack, lastRow - viewBack)
+               : std::vector<TextSearch::Match>();
+    const std::optional<TextSearch::Match> currentOne = currentMatch();
+    std::vector<RowPainter::Marked> marked;
     for (int row = firstRow; row <= lastRow; ++row) {
         const int y = row * cell.height();
         const auto [selectFrom, selectTo] =
             selection.isCurrent(*model) ? selection.columns(row - viewBack, model->columns())
                                         : std::pair(0, 0);
-        rowPainter->paint(painter, viewLine(row, storage), y, palette, selectFrom, selectTo);
+        marked.clear();
+        const int line = row - viewBack;
+        for (const TextSearch::Match& m : matches)
+            if (m.start.row <= line && m.end.row >= line)
+                marked.push_back({m.start.row == line ? m.start.column : 0,
+                                  m.end.row == line ? m.end.column : model->columns(),
+                                  matchForeground,
+                                  m == currentOne ? currentMatchBackground : matchBackground});
+        rowPainter->paint(painter, viewLine(row, storage), y, palette, selectFrom, selectTo,
+                          marked);
         if (row != cursorRow)
             continue;
         const QPoint at(cursor.x * cell.width(), y);

@@ -4,6 +4,7 @@
 #include "screen/OutputLog.h"
 #include "screen/model/Terminal.h"
 #include "screen/model/TerminalHost.h"
+#include "screen/model/TextSearch.h"
 #include "screen/view/Selection.h"
 
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class RowPainter;
@@ -55,6 +57,20 @@ public:
     // Shows c in the cursor's cell; a null character removes the suggestion.
     void showSuggestedChar(QChar c);
 
+    // Searching the scrollback and the screen (UTF-8 text, letters case
+    // folded): every match on view is highlighted, the current one in its
+    // own colour, and the view scrolls to it. search() starts at the bottom
+    // of the view going back (the same text again goes on from the current
+    // match), searchNext() goes on towards older (-1) or newer (1) lines,
+    // round past either end. An empty text ends the search.
+    // Both return whether a match was found.
+    bool search(const std::string& text);
+    bool searchNext(int direction);
+    std::string searchText() const { return finder ? finder->text() : std::string(); }
+    // The current match, in rows counted as the view does (0 the live
+    // screen's top row, -1 the scrollback's newest line).
+    std::optional<TextSearch::Match> currentMatch() const;
+
     const Terminal& terminal() const { return *model; }
     // The text selected with the mouse; empty when none is shown.
     QString selectedText() const;
@@ -69,6 +85,8 @@ signals:
     void mouseReport(const QByteArray& bytes);
     // The middle button: paste the primary selection.
     void pasteRequested(QClipboard::Mode mode);
+    // The right button, where no program takes the mouse: at this place on the screen.
+    void contextMenuRequested(const QPoint& global);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -98,6 +116,9 @@ private:
     void reportMouse(MouseReport::Kind kind, int button, Qt::KeyboardModifiers modifiers,
                      QPointF at);
     QPoint cellAt(QPointF at) const;
+    // Scrolls the view to show row, in the middle when it was out of view.
+    void reveal(int row);
+    bool showMatch(const std::optional<TextSearch::Match>& match);
     Selection::Point selectionPoint(QPointF at) const;
 
     QFont font;
@@ -114,6 +135,20 @@ private:
     std::string diagnostics;
     int viewBack = 0;
     Selection selection;
+    std::optional<TextSearch> finder;
+    // The current match, its rows numbered as Terminal::screenTopNumber
+    // counts them, so that it stays put while new lines scroll in.
+    struct NumberedMatch {
+        int64_t startRow = 0;
+        int startColumn = 0;
+        int64_t endRow = 0;
+        int endColumn = 0;
+    };
+    std::optional<NumberedMatch> current;
+    // Matches of a search, and the current one, in colours of their own.
+    static constexpr QRgb matchForeground = 0xff000000;
+    static constexpr QRgb matchBackground = 0xffffd75f;
+    static constexpr QRgb currentMatchBackground = 0xffff8700;
     bool selecting = false;
     // Clicks in a row on one cell: one selects characters, two words, three lines.
     int clicks = 0;

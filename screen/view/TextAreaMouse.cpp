@@ -87,6 +87,10 @@ void TextArea::mousePressEvent(QMouseEvent* event) {
         emit pasteRequested(QClipboard::Selection);
         return;
     }
+    if (event->button() == Qt::RightButton) {
+        emit contextMenuRequested(event->globalPosition().toPoint());
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint at = cellAt(event->position());

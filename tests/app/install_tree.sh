@@ -8,9 +8,18 @@ trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen VELMORA_DIALOG_TIMEOUT_MS=0
 
 # Installs of one build tree write its install manifest: one at a time.
-flock "$build/install.lock" cmake --install "$build" --prefix "$work/a" >/dev/null
+flock "$build/install.lock" sh -c 'cmake --install "$1" --prefix "$2/a" >/dev/null &&
+    cp "$1/install_manifest.txt" "$2/manifest"' sh "$build" "$work"
 for p in bin/velmora etc/velmora.conf; do test -f "$work/a/$p" || { echo "missing $p"; exit 1; }; done
 for p in share var/log; do test -d "$work/a/$p" || { echo "missing $p/"; exit 1; }; done
+for p in share/lucon.ttf share/man/man1/velmora.1.gz share/applications/velmora.desktop \
+    share/icons/hicolor/scalable/apps/velmora.svg share/icons/hicolor/48x48/apps/velmora.png \
+    share/doc/velmora/README.md; do
+    test -f "$work/a/$p" || { echo "missing $p"; exit 1; }
+done
+# The tree is all below DIR: the system's files (/etc/velmora.conf) are the package's alone.
+outside=$(grep -v "^$work/a/" "$work/manifest" || true)
+[ -z "$outside" ] || { echo "installed outside the tree: $outside"; exit 1; }
 "$work/a/bin/velmora" --version | grep -q '^velmora 1.4.2-ezx-v8-kestor-sdk$'
 
 cp -r "$work/a" "$work/b"

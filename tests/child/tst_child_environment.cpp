@@ -62,7 +62,7 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("expected");
         QTest::newRow("defaults, no TERMINFO_DIRS")
             << QStringList{} << false << QByteArray()
-            << QList<QByteArray>{"TERM=velmora", "COLORTERM=truecolor",
+            << QList<QByteArray>{"TERM=xterm-velmora-256color", "COLORTERM=truecolor",
                                  "TERMINFO_DIRS=/velmora-test/bin/../share/terminfo:"};
         QTest::newRow("term option, TERMINFO_DIRS kept after the tree's")
             << QStringList{"--term=xterm-256color"} << true << QByteArray("/opt/ti:/usr/ti")

@@ -172,5 +172,38 @@ case_less_pages_with_page_down() {
     expect_log 'line-040'
 }
 
+# A program that asks for the CSI u protocol's disambiguation and event
+# types (flags 1 and 2): what real key presses and releases send, read back
+# on its side (cat -v shows ESC as ^[).
+case_keyboard_protocol_seen_by_the_child() {
+    shipped_conf | install_tree
+    start_velmora main --size=80x24 -e sh -c "printf '\033[>3u\033[?u'; stty raw -echo; exec cat -v"
+    local w
+    w=$(window_named '^velmora$')
+    expect_log '^[[?3u'
+    focus "$w"
+    xdotool key a
+    expect_log 'a^[[97;1:3u'
+    xdotool key shift+Return ctrl+Return ctrl+Tab
+    expect_log '^[[13;2u^[[13;5u^[[9;5u'
+    # The release with the modifiers held at that moment.
+    xdotool keydown ctrl keydown shift keydown a keyup a keyup shift keyup ctrl
+    expect_log '^[[97;6u^[[97;6:3u'
+    xdotool key Escape
+    expect_log '^[[27u^[[27;1:3u'
+}
+
+# modifyOtherKeys 2, as vim asks for it: Ctrl+I is not Tab.
+case_modify_other_keys_seen_by_the_child() {
+    shipped_conf | install_tree
+    start_velmora main --size=80x24 -e sh -c "printf '\033[>4;2m\033[?4m'; stty raw -echo; exec cat -v"
+    local w
+    w=$(window_named '^velmora$')
+    expect_log '^[[>4;2m'
+    focus "$w"
+    xdotool key ctrl+i Tab ctrl+Return shift+a
+    expect_log $'^[[27;5;105~\t^[[27;5;13~A'
+}
+
 "case_$case_name"
 echo "ok $case_name"

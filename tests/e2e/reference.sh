@@ -27,7 +27,7 @@ mkdir -p "$screens" "$home" "$files"
 declare -A xkey=(
     [Enter]=Return [BSpace]=BackSpace [Escape]=Escape [Tab]=Tab [Space]=space
     [Up]=Up [Down]=Down [Left]=Left [Right]=Right
-    [NPage]=Next [PPage]=Prior [Home]=Home [End]=End [F10]=F10
+    [NPage]=Next [PPage]=Prior [Home]=Home [End]=End [F1]=F1 [F2]=F2 [F10]=F10
     [C-u]=ctrl+u [C-x]=ctrl+x [C-c]=ctrl+c [C-l]=ctrl+l [C-b]=ctrl+b
 )
 write_screen="--set-key.keycode-0x103b=(write-screen \"$screens/velmora.txt\")(write-screen \"$screens/written\")"
@@ -40,10 +40,10 @@ start_both() {
     start_velmora main --size=80x24 "$write_screen" -e "${env[@]}" "$@"
     cd - >/dev/null
     window=$(window_of "$last_pid")
-    # The same bytes on both sides: the child in tmux also runs with TERM=velmora.
+    # The same bytes on both sides: the child in tmux also runs with velmora's TERM.
     printf 'set -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
     ref -f "$work/tmux.conf" new-session -d -x 80 -y 24 -c "$files" \
-        "${env[@]}" TERM=velmora COLORTERM=truecolor \
+        "${env[@]}" TERM=xterm-velmora-256color COLORTERM=truecolor \
         TERMINFO_DIRS="$work/tree/share/terminfo:/usr/share/terminfo" "$@"
 }
 
@@ -248,6 +248,27 @@ case_vim() {
     same_screen "after :q!"
 }
 
+# vim with Debian's defaults: the mouse on in every mode (TERM names an
+# xterm), as under tmux; and the background that velmora answers vim's
+# query with (black by default, so dark; tmux answers nothing, so vim
+# guesses light there).
+case_vim_defaults() {
+    start_both sh -c "$(then_stay 'vim -u DEFAULTS -i NONE -n')"
+    reference_shows '~'
+    type_both ':set mouse?'
+    key_both Enter
+    reference_shows 'mouse=a'
+    same_screen "the mouse setting"
+    type_both ':set bg?'
+    key_both Enter
+    reference_shows 'background='
+    wait_for 10 eval 'velmora_screen | grep -q "background=dark"' ||
+        fail "vim did not find velmora's background dark: $(velmora_screen | tail -n 2)"
+    type_both ':q!'
+    key_both Enter
+    reference_shows '-- ended --'
+}
+
 case_nano() {
     start_both sh -c "$(then_stay 'nano --ignorercfiles notes')"
     reference_shows '^X'
@@ -286,6 +307,94 @@ case_htop() {
     same_screen "the function keys" 24 24
     key_both F10
     reference_shows '-- ended --'
+}
+
+# F1 and F2 are htop's Help and Setup: the desktop keyboard's F1 and F2 go
+# to the program, not to velmora's menus.
+case_htop_function_keys() {
+    start_both sh -c "$(then_stay 'htop -d 10')"
+    reference_shows 'PID USER'
+    key_both F1
+    reference_shows 'CPU usage bar:'
+    same_screen "the help screen" 1 24
+    key_both Escape
+    reference_lacks 'CPU usage bar:'
+    key_both F2
+    reference_shows 'Display options'
+    same_screen "the setup screen" 1 24
+    key_both Escape
+    reference_lacks 'Display options'
+    key_both F10
+    reference_shows '-- ended --'
+}
+
+# mc with its mouse on (mc turns it on for an xterm-like TERM): a click on a
+# file selects it, in velmora through a real click, in tmux through the
+# report the same click makes (mc asks for SGR reports).
+case_mc_mouse() {
+    touch -d '2020-01-02 03:04' "$files/alpha" "$files/beta" "$files/gamma"
+    start_both sh -c "$(then_stay 'mc -u --nocolor')"
+    reference_shows 'alpha'
+    # The free space below the panels changes while the case runs: masked.
+    same_screen "the panels" 1 24
+    # The row of gamma in the left panel, its column, counted from 1.
+    local row column
+    tmux_screen >"$screens/t"
+    row=$(grep -n -m 1 'gamma' "$screens/t" | cut -d: -f1)
+    column=$(($(head -n "$row" "$screens/t" | tail -n 1 | grep -b -o 'gamma' | head -n 1 | cut -d: -f1) + 1))
+    measure_cells
+    xdotool mousemove --window "$window" "$(((column - 1) * cell_w + cell_w / 2 + 2))" \
+        "$((26 + (row - 1) * cell_h + cell_h / 2))" click 1
+    ref send-keys -l $'\e'"[<0;$column;${row}M"$'\e'"[<0;$column;${row}m"
+    # The panel's bar is on gamma in tmux (drawn in its own colours, which
+    # the text leaves out), and both screens are the same: the mini status
+    # line names the file under the bar.
+    wait_for 10 eval 'ref capture-pane -p -e | grep -q $'"'"'\e\[[0-9;]*m gamma'"'"'' ||
+        fail "the click did not move tmux's bar: $(ref capture-pane -p -e | grep gamma)"
+    same_screen "gamma clicked" 1 24
+    key_both F10
+    reference_shows '-- ended --'
+}
+
+# The size of a cell in velmora's window: the window less the title strip
+# (26 pixels) and the soft-key bar (30), over 80x24.
+measure_cells() {
+    local geometry
+    geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+    cell_w=$((${geometry%x*} / 80))
+    cell_h=$(((${geometry#*x} - 26 - 30) / 24))
+}
+
+# Debian's .bashrc gives the colour prompt and sets the title for an
+# xterm-like TERM that ends in -256color, as in xterm.
+case_bash_colour_prompt() {
+    home=$work/fresh-home
+    mkdir -p "$home"
+    cp -r /etc/skel/. "$home/"
+    start_both bash -i
+    reference_shows '@'
+    same_screen "the first prompt"
+    # The reference draws the user in bold green, the directory in bold blue.
+    local prompt
+    prompt=$(ref capture-pane -p -e | head -n 1)
+    grep -q $'\e\[1m\e\[32m\|\e\[1;32m\|\e\[01;32m' <<<"$prompt" ||
+        fail "no colour prompt in tmux: $(printf %q "$prompt")"
+    # velmora draws it too: green pixels on the prompt's row, blue ones after.
+    import -window "$window" "$screens/shot.png"
+    measure_cells
+    local green blue
+    green=$(convert "$screens/shot.png" -crop "$((cell_w * 40))x${cell_h}+0+26" +repage \
+        -fx '(g>0.5&&r<0.35&&b<0.35)?1:0' -format '%[fx:int(mean*w*h)]' info:)
+    blue=$(convert "$screens/shot.png" -crop "$((cell_w * 80))x${cell_h}+0+26" +repage \
+        -fx '(b>0.5&&r<0.35&&g<0.55)?1:0' -format '%[fx:int(mean*w*h)]' info:)
+    [ "$green" -gt 20 ] && [ "$blue" -gt 20 ] ||
+        fail "the prompt is not green and blue in velmora: $green green, $blue blue pixels"
+    # The title: user@host: directory, in both.
+    local title
+    title=$(ref display-message -p '#{pane_title}')
+    [[ $title == *@*:* ]] || fail "tmux got no title: $title"
+    wait_for 10 eval '[ "$(xdotool getwindowname "$window")" = "$title" ]' ||
+        fail "velmora's title is $(xdotool getwindowname "$window"), not $title"
 }
 
 case_mc() {

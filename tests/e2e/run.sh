@@ -183,7 +183,8 @@ case_shipped_menu_sends_a_string() {
     start_velmora main -e sh
     local w
     w=$(window_named '^velmora$')
-    keys "$w" F1
+    # F1 is the program's on a desktop keyboard; the Menu key opens the left menu.
+    keys "$w" Menu
     sleep 0.5
     keys "$w" Return # the first entry: Send string...
     local dialog
@@ -195,12 +196,24 @@ case_shipped_menu_sends_a_string() {
     expect_log $'\r\nvia-dialog\r\n'
 }
 
+# The right button opens a menu of Copy, Paste and the left menu's entries.
+case_shipped_right_click_menu() {
+    shipped_conf | install_tree
+    start_velmora main -e cat
+    local w
+    w=$(window_named '^velmora$')
+    xdotool mousemove --window "$w" 60 80 click 3
+    sleep 0.5
+    keys "$w" Up Right Return # the left menu's last entry, View Conf..., and its one file
+    expect_log "### START OF FILE: \"$work/tree/bin/../etc/velmora.conf\""
+}
+
 case_shipped_menu_shows_the_configuration() {
     shipped_conf | install_tree
     start_velmora main -e cat
     local w
     w=$(window_named '^velmora$')
-    keys "$w" F1
+    keys "$w" shift+F10
     sleep 0.5
     keys "$w" Up Right Return # the last entry, View Conf..., and its one file
     expect_log "### START OF FILE: \"$work/tree/bin/../etc/velmora.conf\""

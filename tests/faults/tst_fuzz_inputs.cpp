@@ -1,7 +1,8 @@
-// Replays the seed corpus of the configuration, escape, script and menu fuzz
+// Replays the seed corpus of the configuration, escape, script, menu and key fuzz
 // targets and every input they once failed on; a broken rule aborts.
 #include "fuzz/EscapeFuzzer.h"
 #include "fuzz/FuzzEnvironment.h"
+#include "fuzz/KeyFuzzer.h"
 #include "fuzz/MenuFuzzer.h"
 #include "fuzz/OptionsFuzzer.h"
 #include "fuzz/ScriptFuzzer.h"
@@ -23,6 +24,8 @@ Driver driverFor(const QString& target) {
         return EscapeFuzzer::run;
     if (target == "script")
         return ScriptFuzzer::run;
+    if (target == "keys")
+        return KeyFuzzer::run;
     return MenuFuzzer::run;
 }
 
@@ -43,7 +46,7 @@ private slots:
     void replay_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("file");
-        for (const char* target : {"options", "escapes", "script", "menu"}) {
+        for (const char* target : {"options", "escapes", "script", "menu", "keys"}) {
             for (const char* folder : {"corpus", "regressions"}) {
                 const QDir dir(QStringLiteral(VELMORA_FUZZ_DIR "/%1/%2").arg(folder, target));
                 for (const QString& name : dir.entryList(QDir::Files))

@@ -203,6 +203,36 @@ private slots:
         const QByteArray got = player.play(keys);
         QVERIFY2(got == out, got.toPercentEncoding().constData());
     }
+
+    // A program that asked for event types (the CSI u protocol's flags 1 and
+    // 2, or with 8 every key) gets repeats and releases through the reader.
+    void eventTypes_data() {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("a letter's release") << 3 << "dH uH" << QByteArray("h\x1b[104;1:3u");
+        QTest::newRow("a held arrow")
+            << 3 << "dUp rUp uUp" << QByteArray("\x1b[A\x1b[1;1:2A\x1b[1;1:3A");
+        QTest::newRow("the release with the modifiers held then")
+            << 3 << "dControl dH uControl uH" << QByteArray("\x1b[104;5u\x1b[104;1:3u");
+        QTest::newRow("a modifier's own press and release")
+            << 10 << "dControl uControl" << QByteArray("\x1b[57442;5u\x1b[57442;1:3u");
+        QTest::newRow("without event types no release") << 1 << "dH uH" << QByteArray("h");
+        QTest::newRow("a bound key's release is not reported")
+            << 3 << "dB uB" << QByteArray("{keycode-0x42}");
+        QTest::newRow("nor the terminal's chord's")
+            << 3 << "dControl dShift dC uC" << QByteArray("{copy}");
+    }
+    void eventTypes() {
+        QFETCH(int, flags);
+        QFETCH(QString, keys);
+        QFETCH(QByteArray, out);
+        ProgramKeyModes modes;
+        modes.keyboardFlags = flags;
+        KeyPlayer player(true, modes);
+        const QByteArray got = player.play(keys);
+        QVERIFY2(got == out, got.toPercentEncoding().constData());
+    }
 };
 
 QTEST_MAIN(KeyReaderTest)

@@ -1,7 +1,14 @@
+#include "options/FilePlaces.h"
 #include "options/Options.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <fstream>
 #include <memory>
@@ -40,6 +47,29 @@ QStringList toStringList(const std::vector<std::string>& words) {
         list << QString::fromStdString(w);
     return list;
 }
+
+// Sets an environment variable (unsets it for a null value) while it lives.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char* name, const QString& value)
+        : name(name), had(qEnvironmentVariableIsSet(name)), old(qgetenv(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+    ~EnvironmentSetting() {
+        if (had)
+            qputenv(name, old);
+        else
+            qunsetenv(name);
+    }
+
+private:
+    const char* name;
+    bool had;
+    QByteArray old;
+};
 
 } // namespace
 
@@ -153,6 +183,123 @@ private slots:
         options->parse(args.argc(), args.argv(), "");
         QCOMPARE(options->confFiles.front(), stdPath("tree/bin/../etc/velmora.conf"));
         QCOMPARE(options->getVarAs<int>("tab-size"), 7);
+    }
+
+    // The system's tree keeps its configuration in /etc; every other tree in its own etc/.
+    void mainConfFile_data() {
+        QTest::addColumn<QString>("programDir");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the system's tree") << "/usr/bin/.."
+                                           << "/etc/velmora.conf";
+        QTest::newRow("the system's tree through a link") << "DIR/system/bin/.."
+                                                          << "/etc/velmora.conf";
+        QTest::newRow("/usr/local") << "/usr/local/bin/.."
+                                    << "/usr/local/bin/../etc/velmora.conf";
+        QTest::newRow("a tree of its own") << "DIR/tree/bin/.."
+                                           << "DIR/tree/bin/../etc/velmora.conf";
+        QTest::newRow("a tree that is not there") << "/no/such/bin/.."
+                                                  << "/no/such/bin/../etc/velmora.conf";
+    }
+    void mainConfFile() {
+        QFETCH(QString, programDir);
+        QFETCH(QString, expected);
+        QVERIFY(QDir().mkpath(path("tree/bin")));
+        QVERIFY(QFile::link("/usr", path("system")));
+        QCOMPARE(QString::fromStdString(filePlaces::mainConfFile(inDir(programDir).toStdString())),
+                 inDir(expected));
+    }
+
+    // Defaults < main file < the user's own file < command line < further files.
+    void userConfFile_data() {
+        QTest::addColumn<QString>("configHome"); // XDG_CONFIG_HOME; "-": unset
+        QTest::addColumn<QString>("userFile");   // where the user's file is written
+        QTest::addColumn<QString>("userConf");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("tabSize");
+        const QString own = "DIR/config/velmora/velmora.conf";
+        QTest::newRow("none") << "DIR/config"
+                              << ""
+                              << "" << QStringList{} << 3;
+        QTest::newRow("over the main file") << "DIR/config" << own << "tab-size = 4\n"
+                                            << QStringList{} << 4;
+        QTest::newRow("below the command line") << "DIR/config" << own << "tab-size = 4\n"
+                                                << QStringList{"--tab-size=5"} << 5;
+        QTest::newRow("its further files after the command line")
+            << "DIR/config" << own << "conf-file = DIR/x.conf\n"
+            << QStringList{"--tab-size=5"} << 6;
+        QTest::newRow("below HOME without XDG_CONFIG_HOME")
+            << "-"
+            << "DIR/home/.config/velmora/velmora.conf"
+            << "tab-size = 4\n"
+            << QStringList{} << 4;
+        QTest::newRow("a relative XDG_CONFIG_HOME is ignored")
+            << "config"
+            << "DIR/home/.config/velmora/velmora.conf"
+            << "tab-size = 4\n"
+            << QStringList{} << 4;
+    }
+    void userConfFile() {
+        QFETCH(QString, configHome);
+        QFETCH(QString, userFile);
+        QFETCH(QString, userConf);
+        QFETCH(QStringList, args);
+        QFETCH(int, tabSize);
+        const EnvironmentSetting config("XDG_CONFIG_HOME",
+                                        configHome == "-" ? QString() : inDir(configHome));
+        const EnvironmentSetting home("HOME", path("home"));
+        writeFile("main.conf", "tab-size = 3\n");
+        writeFile("x.conf", "tab-size = 6\n");
+        if (!userFile.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFileInfo(inDir(userFile)).path()));
+            std::ofstream(inDir(userFile).toStdString()) << inDir(userConf).toStdString();
+        }
+        parse(QStringList{"/p/bin/velmora"} + args);
+        QCOMPARE(options->getVarAs<int>("tab-size"), tabSize);
+        QStringList files{path("main.conf")};
+        if (!userFile.isEmpty())
+            files << inDir(userFile);
+        if (userConf.contains("conf-file"))
+            files << path("x.conf");
+        QCOMPARE(toStringList({options->confFiles.begin(), options->confFiles.end()}), files);
+        // Each file read has its viewing entry, the user's after the main file's.
+        QStringList viewing;
+        for (const QString& f : files)
+            viewing << QString::fromStdString(OptionsImpl::viewingExpression(f.toStdString()));
+        QCOMPARE(queue(), viewing);
+    }
+
+    // A user's file that someone else could change is refused, not read.
+    void userConfFileOthersCanWrite_data() {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("dirMode");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the user's alone") << 0644 << 0755 << false;
+        QTest::newRow("the group can write the file") << 0664 << 0755 << true;
+        QTest::newRow("anyone can write the file") << 0646 << 0755 << true;
+        QTest::newRow("the group can write the directory") << 0644 << 0775 << true;
+        QTest::newRow("anyone can write the directory") << 0644 << 0757 << true;
+    }
+    void userConfFileOthersCanWrite() {
+        QFETCH(int, fileMode);
+        QFETCH(int, dirMode);
+        QFETCH(bool, refused);
+        const EnvironmentSetting config("XDG_CONFIG_HOME", path("config"));
+        QVERIFY(QDir().mkpath(path("config/velmora")));
+        const QString file = path("config/velmora/velmora.conf");
+        writeFile("config/velmora/velmora.conf", "tab-size = 4\n");
+        QCOMPARE(chmod(QFile::encodeName(file).constData(), mode_t(fileMode)), 0);
+        QCOMPARE(chmod(QFile::encodeName(path("config/velmora")).constData(), mode_t(dirMode)), 0);
+        try {
+            parse({"/p/bin/velmora"});
+            QVERIFY2(!refused, "a file others can write was read");
+            QCOMPARE(options->getVarAs<int>("tab-size"), 4);
+        } catch (const std::runtime_error& e) {
+            QVERIFY2(refused, e.what());
+            QCOMPARE(QString(e.what()),
+                     "Configuration file \"" + file +
+                         "\" is not read: someone other than you or root can change it or its "
+                         "directory\n");
+        }
     }
 
     void programDirectory_data() {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,6 +11,33 @@
 
 #include <memory>
 #include <stdexcept>
+
+namespace {
+
+// Sets an environment variable (unsets it for a null value) while it lives.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char* name, const QString& value)
+        : name(name), had(qEnvironmentVariableIsSet(name)), old(qgetenv(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+    ~EnvironmentSetting() {
+        if (had)
+            qputenv(name, old);
+        else
+            qunsetenv(name);
+    }
+
+private:
+    const char* name;
+    bool had;
+    QByteArray old;
+};
+
+} // namespace
 
 class OutputLogTest : public QObject {
     Q_OBJECT
@@ -131,6 +159,67 @@ private slots:
         s->print("c");
         QCOMPARE(logged(), QByteArray("c"));
         QVERIFY(log.take().isEmpty());
+    }
+
+    // A tree the user cannot write to: with log-file at its default the log
+    // goes below the user's state directory; a log-file the user named, or no
+    // state directory, keeps the start-up failure.
+    void userLogWhenTheTreeCannotBeWritten_data() {
+        QTest::addColumn<bool>("defaulted");
+        QTest::addColumn<QString>("stateHome"); // "-": unset
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("expected"); // empty: the start-up failure
+        QTest::newRow("default: the state directory") << true << "DIR/state"
+                                                      << "DIR/home"
+                                                      << "DIR/state/velmora/velmora.log.txt.bin";
+        QTest::newRow("default: below HOME without XDG_STATE_HOME")
+            << true << "-"
+            << "DIR/home"
+            << "DIR/home/.local/state/velmora/velmora.log.txt.bin";
+        QTest::newRow("default: a relative XDG_STATE_HOME is ignored")
+            << true << "state"
+            << "DIR/home"
+            << "DIR/home/.local/state/velmora/velmora.log.txt.bin";
+        QTest::newRow("default: no state directory known") << true << "-"
+                                                           << "-"
+                                                           << "";
+        QTest::newRow("named by the user") << false << "DIR/state"
+                                           << "DIR/home"
+                                           << "";
+    }
+    void userLogWhenTheTreeCannotBeWritten() {
+        QFETCH(bool, defaulted);
+        QFETCH(QString, stateHome);
+        QFETCH(QString, home);
+        QFETCH(QString, expected);
+        const auto inDir = [this](QString text) { return text.replace("DIR", dir->path()); };
+        const EnvironmentSetting state("XDG_STATE_HOME",
+                                       stateHome == "-" ? QString() : inDir(stateHome));
+        const EnvironmentSetting homeSetting("HOME", home == "-" ? QString() : inDir(home));
+        setOption("log", true);
+        auto& values = static_cast<std::map<std::string, boost::program_options::variable_value>&>(
+            optionsImpl.vars);
+        values["log-file"] = boost::program_options::variable_value(
+            boost::any(dir->filePath("tree/var/log/velmora.log.txt.bin").toStdString()), defaulted);
+        LogCapture log;
+        try {
+            ScreenProbe s(5, 4);
+            s.print("kept");
+            QVERIFY2(!expected.isEmpty(), "the screen was built without a log file");
+        } catch (const std::runtime_error& e) {
+            QVERIFY2(expected.isEmpty(), e.what());
+            QCOMPARE(QString(e.what()), "Log file isn't open at startup");
+            return;
+        }
+        logName = inDir(expected);
+        QCOMPARE(logged(), QByteArray("kept"));
+        struct stat info {};
+        QCOMPARE(stat(QFile::encodeName(logName).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+        QCOMPARE(stat(QFile::encodeName(QFileInfo(logName).path()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0700u);
+        QCOMPARE(log.take(), QStringList{"Log file is " + logName +
+                                         ": the tree's log directory cannot be written"});
     }
 };
 

@@ -1,5 +1,6 @@
 // The scrollback: which lines go to it, its bound, its compact lines, and
-// resizing without reflow.
+// how a resize moves rows between it and the screen (the rewrapping itself
+// is tst_reflow's).
 #include "TerminalProbe.h"
 
 #include "screen/model/StoredLine.h"
@@ -151,8 +152,7 @@ private slots:
         QVERIFY(!probe.term.historyLine(1).wrapped);
     }
 
-    // Lines stored at one width are shown padded on a wider screen and cut on
-    // a narrower one, without reflow.
+    // Stored lines are wrapped again at another width, as the screen's are.
     void historyAtAnotherWidth() {
         TerminalProbe probe(6, 2);
         probe.feed("ab\u4e2dcd\r\n\r\n\r\n");
@@ -160,7 +160,7 @@ private slots:
         probe.term.resize(9, 2);
         QCOMPARE(probe.historyRow(0), "ab中_cd...");
         probe.term.resize(3, 2);
-        QCOMPARE(probe.historyRow(0), "ab.");
+        QCOMPARE(history(probe), (QStringList{"ab.", "中_c", "d..", "..."}));
     }
 };
 
@@ -178,11 +178,11 @@ private slots:
                             const char* cells, QPoint cursor, const QStringList& history) {
             QTest::newRow(name) << input << size << QString::fromUtf8(cells) << cursor << history;
         };
-        row("narrower cuts the rows", "abcdef", {4, 4}, "abcd/..../..../....", {3, 0}, {});
+        row("narrower wraps the rows again", "abcdef", {4, 4}, "abcd/ef../..../....", {2, 1}, {});
         row("wider pads the rows", "abc", {8, 4}, "abc...../......../......../........", {3, 0},
             {});
-        row("narrower through a wide character blanks it", "abc\u4e2d", {4, 4},
-            "abc./..../..../....", {3, 0}, {});
+        row("narrower through a wide character moves it down", "abc\u4e2d", {4, 4},
+            "abc./\u4e2d_../..../....", {2, 1}, {});
         row("shorter: rows above the cursor go to the scrollback", numbered(4), {6, 2},
             "3...../4.....", {1, 1}, {"1.....", "2....."});
         row("shorter: blank rows below the cursor go first", numbered(2), {6, 2}, "1...../2.....",

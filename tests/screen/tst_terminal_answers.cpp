@@ -107,7 +107,6 @@ private slots:
         row("ENQ", R"(\x05)");
         row("the window's pixel size", R"(\e[14t)");
         row("the screen's size", R"(\e[19t)");
-        row("keyboard protocol query", R"(\e[?u)");
         row("DECRQSS longer than the bound", "");
         row("OSC 10 longer than the bound", "");
     }

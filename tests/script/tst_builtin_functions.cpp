@@ -52,6 +52,13 @@ public:
     void addMenuItem(const QString& path, const QString& script) override {
         calls << "menu " + path + " " + script;
     }
+    void askAndSearch() override { calls << "search dialog"; }
+    void search(const std::string& text) override {
+        calls << "search " + QString::fromStdString(text);
+    }
+    void searchNext(int direction) override {
+        calls << "search next " + QString::number(direction);
+    }
 };
 
 } // namespace
@@ -99,6 +106,10 @@ private slots:
         QTest::newRow("pickers take every page given")
             << QByteArray("(pick-char \"ab\" \"c\")(pick-key \"Escape Tab\")")
             << QStringList{"accept", "pick char ab|c", "accept", "pick key Escape Tab"};
+        QTest::newRow("search: the text one character a byte, up to a NUL")
+            << QByteArray("(search-dlg)(search \"\\xe4b\\x00c\")(search-next -1)(search-next 1)")
+            << QStringList{"accept", "search dialog",  "accept", "search \u00e4b",
+                           "accept", "search next -1", "accept", "search next 1"};
         QTest::newRow("send stops at NUL")
             << QByteArray("(send \"a\\x00b\")") << QStringList{"accept", "send a"};
     }

@@ -183,15 +183,16 @@ private slots:
         for (const ZOptionsMenu* menu : session.window().findChildren<ZOptionsMenu*>())
             names << menu->objectName();
         names.sort();
-        QCOMPARE(names, QStringList({"Keys", "Left", "Right", "Scroll", "View Conf..."}));
+        QCOMPARE(names,
+                 QStringList({"Context", "Keys", "Left", "Right", "Scroll", "View Conf..."}));
         const ZOptionsMenu* left = session.window().findChild<ZOptionsMenu*>("Left");
         QStringList entries;
         for (int i = 0; i < left->count(); ++i)
             entries << left->text(left->idAt(i));
         QCOMPARE(entries,
                  QStringList({"Send string...", "Send character...", "Send hex character...",
-                              "Paste", "Keys", "Scroll", "Save screen...", "Full screen", "Hide",
-                              "Quit", "View Conf..."}));
+                              "Paste", "Search...", "Keys", "Scroll", "Save screen...",
+                              "Full screen", "Hide", "Quit", "View Conf..."}));
     }
 };
 

@@ -46,6 +46,13 @@ public:
     void hideWindow() override { log += "hide"; }
     void quit() override { log += "quit"; }
     void addMenuItem(const QString&, const QString&) override {}
+    void askAndSearch() override { log += "search-dialog"; }
+    void search(const std::string& text) override {
+        log += "search(" + QByteArray::fromStdString(text) + ")";
+    }
+    void searchNext(int direction) override {
+        log += "search-next(" + QByteArray::number(direction) + ")";
+    }
 };
 
 // What the shipped file means a key to do. toggled: the modes switched on;
@@ -67,6 +74,10 @@ QByteArray intended(const QString& key, bool longPress, const QStringList& toggl
         return "shift-lock";
     if (key == "PageUp" && held == QStringList{"Shift"})
         return "scroll(-1)";
+    if (key == "Up" && held == QStringList{"Shift", "Control"})
+        return "search-next(-1)";
+    if (key == "F" && held == QStringList{"Shift", "Control"})
+        return "search-dialog";
     const int parameter = 1 + (shift ? 1 : 0) + (alt ? 2 : 0) + (control ? 4 : 0);
     const QByteArray modified = parameter > 1 ? ";" + QByteArray::number(parameter) : "";
     QByteArray typed;
@@ -76,8 +87,9 @@ QByteArray intended(const QString& key, bool longPress, const QStringList& toggl
         return parameter > 1 ? "\x1b[1" + modified + "A" : "\x1b[A";
     if (key == "Return")
         typed = "\r";
-    else if (key == "H")
-        typed = control ? "\x08" : (shift != caps ? "H" : "h");
+    else if (key == "H" || key == "F")
+        typed = control ? QByteArray(1, char(key[0].unicode() - '@'))
+                        : (shift != caps ? key.toUtf8() : key.toLower().toUtf8());
     else if (key == "2")
         typed = control ? QByteArray(1, '\0') : "2";
     else if (key == "7")
@@ -110,7 +122,7 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("longPress");
         const QList<QStringList> toggledSets{{}, {"keypad"}, {"digits"}, {"digits", "keypad"}};
-        const QStringList keys{"2", "7", "0", "*", "#", "H", "PageUp", "Up", "Return"};
+        const QStringList keys{"2", "7", "0", "*", "#", "H", "F", "PageUp", "Up", "Return"};
         for (const QStringList& toggled : toggledSets) {
             for (int mask = 0; mask < 8; ++mask) {
                 QStringList held;
