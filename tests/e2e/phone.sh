@@ -142,12 +142,23 @@ case_modes_shown() {
     [ "$ctrl" -gt $((letters + 20)) ] || fail "Ctrl not shown ($ctrl, $letters pixels)"
 }
 
-case_hidden_window_comes_back() {
-    phone_bash
-    # Left menu, Hide (the ninth entry)
+# Opens the left menu and chooses an entry (the text before its first dot or
+# backslash): as many Downs as entries come before it in the shipped files' menus.
+choose_left() {
+    local before
+    before=$(cat "$work/tree/etc/velmora.conf" "$work/tree/etc/velmora-phone.conf" |
+        sed -n 's/^eval = (menu "Left\.\([^".\\]*\).*/\1/p' | awk '!seen[$0]++' |
+        grep -n -x -F -- "$1" | cut -d: -f1)
+    [ -n "$before" ] || fail "no $1 in the left menu"
     press F1
     sleep 0.3
-    press Down Down Down Down Down Down Down Down Return
+    for _ in $(seq 2 "$before"); do press Down; done
+    press Return
+}
+
+case_hidden_window_comes_back() {
+    phone_bash
+    choose_left Hide
     wait_for 10 eval '! xdotool search --onlyvisible --name "^velmora" >/dev/null' ||
         fail "the window did not hide"
     # Select on the idle screen brings it back (after the message, which select closes).
@@ -159,9 +170,7 @@ case_hidden_window_comes_back() {
         fail "the window did not come back"
     # Hidden again, the shipped desktop entry's command hands over to it.
     focus "$(xdotool search --onlyvisible --name '^velmora' | head -n 1)"
-    press F1
-    sleep 0.3
-    press Down Down Down Down Down Down Down Down Return
+    choose_left Hide
     wait_for 10 eval '! xdotool search --onlyvisible --name "^velmora" >/dev/null' ||
         fail "the window did not hide again"
     local exec_line
@@ -169,6 +178,20 @@ case_hidden_window_comes_back() {
     [ "$exec_line" = 'velmora --unhide=1' ] || fail "the desktop entry runs: $exec_line"
     PATH="$work/tree/bin:$PATH" $exec_line --log-file="$work/second.log" 2>"$work/second.err"
     expect_err main 'show() is called by QCop; trying to unhide'
+}
+
+case_save_screen_says_where() {
+    phone_bash
+    press 3 3 2 2 2 4 4 6 6 6 0 9 7 7 7 6 6 6 8 3 3 Return
+    expect_log $'\r\nwrote\r\n'
+    choose_left 'Save screen'
+    wait_for 10 eval 'xdotool search --onlyvisible --name "^INFO$" >/dev/null' ||
+        fail "Save screen said nothing"
+    expect_err main "Screen saved to $work/tree/bin/../var/log/velmora-screen.txt"
+    grep -q '^wrote$' "$work/tree/var/log/velmora-screen.txt" || fail "the screen was not written"
+    press F2
+    wait_for 10 eval '! xdotool search --onlyvisible --name "^INFO$" >/dev/null' ||
+        fail "the message stayed after the right soft key"
 }
 
 "case_$case_name"

@@ -103,6 +103,9 @@ private slots:
             << QStringList{"accept", "one-shot Hyper"};
         QTest::newRow("accept-char-or-key sends the key when nothing is proposed")
             << QByteArray("(accept-char-or-key \"Right\")") << QStringList{"key Right"};
+        QTest::newRow("a message for the user")
+            << QByteArray("(show-message \"Screen saved to f\")")
+            << QStringList{"accept", "report Screen saved to f"};
         QTest::newRow("pickers take every page given")
             << QByteArray("(pick-char \"ab\" \"c\")(pick-key \"Escape Tab\")")
             << QStringList{"accept", "pick char ab|c", "accept", "pick key Escape Tab"};
@@ -138,8 +141,6 @@ private slots:
         QCOMPARE(written.readAll(), QByteArray("top row\nsecond row\n"));
         QCOMPARE(written.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
-        // The user is told where it went.
-        QCOMPARE(actions.calls.last(), "report Screen saved to \"" + file + "\"");
     }
 
     // A character proposed is taken, not the key sent.
