@@ -163,5 +163,8 @@ private:
     // The proposed character stands selected in the line editor.
     bool proposingInEditor = false;
     bool lineEndChosen = false;
+    // A report stands in the title strip for reportMs.
+    QString reportShown;
+    static constexpr int reportMs = 4000;
     KeyReader keyReader{*this, readsDesktopKeys()};
 };

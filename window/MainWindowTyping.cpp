@@ -11,6 +11,8 @@
 #include "window/KeypadPicker.h"
 #include "window/LineEditorDialog.h"
 
+#include <QTimer>
+
 // What the keypad types: characters, named keys, the one-shot modifiers,
 // the pickers and the line editor.
 
@@ -180,8 +182,19 @@ void MainWindow::takeKeyboardBack(const QWidget& closedDialog) {
     next->activateWindow();
 }
 
+// In the title strip for a while, and in the diagnostic log: a message box
+// would hold up every key and script until it is closed.
 void MainWindow::report(const QString& text) {
-    printMessage(text.toStdString(), "INFO");
+    logInfo << text.toStdString() << std::endl;
+    reportShown = text;
+    setAppTitle(text);
+    QTimer::singleShot(reportMs, this, [this, text] {
+        if (reportShown != text)
+            return;
+        reportShown.clear();
+        if (!proposing)
+            setAppTitle(title());
+    });
 }
 
 void MainWindow::updateModeStatus() {

@@ -185,13 +185,16 @@ case_save_screen_says_where() {
     press 3 3 2 2 2 4 4 6 6 6 0 9 7 7 7 6 6 6 8 3 3 Return
     expect_log $'\r\nwrote\r\n'
     choose_left 'Save screen'
-    wait_for 10 eval 'xdotool search --onlyvisible --name "^INFO$" >/dev/null' ||
-        fail "Save screen said nothing"
-    expect_err main "Screen saved to $work/tree/bin/../var/log/velmora-screen.txt"
-    grep -q '^wrote$' "$work/tree/var/log/velmora-screen.txt" || fail "the screen was not written"
-    press F2
-    wait_for 10 eval '! xdotool search --onlyvisible --name "^INFO$" >/dev/null' ||
-        fail "the message stayed after the right soft key"
+    local saved="$work/tree/bin/../var/log/velmora-screen.txt"
+    wait_for 10 eval 'xdotool search --onlyvisible --name "^Screen saved to $saved$" >/dev/null' ||
+        fail "Save screen did not say where in the title"
+    expect_err main "Screen saved to $saved"
+    grep -q '^wrote$' "$saved" || fail "the screen was not written"
+    # The title comes back by itself, and the keys were never held up.
+    press 3 3 2 2 2 4 4 6 6 6 0 6 6 5 5 5 Return
+    expect_log $'\r\nok\r\n'
+    wait_for 10 eval 'xdotool search --onlyvisible --name "^velmora$" >/dev/null' ||
+        fail "the title did not come back"
 }
 
 "case_$case_name"
