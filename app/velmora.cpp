@@ -63,6 +63,8 @@ void fitToCells(MainWindow& window, QSize cells) {
     if (asked.height() >= 0)
         size.setHeight(asked.height());
     window.resize(size);
+    // Laid out once already: only an invalidated layout places the content again.
+    window.QWidget::layout()->invalidate();
     window.QWidget::layout()->activate();
 }
 

@@ -415,8 +415,23 @@ qsizetype QAppExec::queuedOutput() const {
 }
 
 void QAppExec::writeBlock(const QByteArray& data) {
-    if (!running() || data.isEmpty() || droppingInput)
+    queueInput(data, false);
+}
+
+void QAppExec::writeAnswer(const QByteArray& data) {
+    queueInput(data, true);
+}
+
+void QAppExec::queueInput(const QByteArray& data, bool answer) {
+    if (!running() || data.isEmpty())
         return;
+    if (answer && answersWaiting + data.size() > answerBound) {
+        // Whole answers only: a part of one would reach the child as other input.
+        if (!std::exchange(droppingAnswers, true))
+            logInfo << "Answers for the child dropped: " << answersWaiting
+                    << " bytes of answers wait unread" << std::endl;
+        return;
+    }
     qsizetype from = 0;
     if (queuedInput() == 0) {
         from = writeNow(data.constData(), data.size());
@@ -424,15 +439,14 @@ void QAppExec::writeBlock(const QByteArray& data) {
             return clearInput();
     }
     const qsizetype rest = data.size() - from;
-    const qsizetype room = inputBound - queuedInput();
-    if (rest > room) {
-        // Until the queue is written out: a later piece without the one
-        // before it would reach the child as different input.
-        droppingInput = true;
-        logInfo << "Input for the child dropped: it reads nothing" << std::endl;
+    if (rest == 0)
+        return;
+    pendingInput.append(data.constData() + from, rest);
+    if (answer) {
+        answerEnds.emplace_back(inputWritten + queuedInput(), rest);
+        answersWaiting += rest;
     }
-    pendingInput.append(data.constData() + from, std::min(rest, room));
-    writable->setEnabled(queuedInput() > 0);
+    writable->setEnabled(true);
 }
 
 // Writes what the terminal takes at once: the bytes written, -1 when the
@@ -458,6 +472,13 @@ void QAppExec::flushInput() {
     if (n < 0)
         return clearInput();
     pendingFrom += n;
+    inputWritten += n;
+    while (!answerEnds.empty() && answerEnds.front().first <= inputWritten) {
+        answersWaiting -= answerEnds.front().second;
+        answerEnds.pop_front();
+    }
+    if (answersWaiting == 0)
+        droppingAnswers = false;
     if (queuedInput() == 0)
         return clearInput();
     if (pendingFrom >= pendingInput.size() / 2) {
@@ -470,7 +491,9 @@ void QAppExec::flushInput() {
 void QAppExec::clearInput() {
     pendingInput = QByteArray();
     pendingFrom = 0;
-    droppingInput = false;
+    answerEnds.clear();
+    answersWaiting = 0;
+    droppingAnswers = false;
     if (writable)
         writable->setEnabled(false);
 }

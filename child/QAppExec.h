@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,10 +34,12 @@ class QSocketNotifier;
 // queue's mutex and the eventfd order everything in its sight.
 //
 // Input: writeBlock() writes what the terminal takes at once, without
-// waiting, and queues the rest in order (at most inputBound bytes). A socket
-// notifier on the owner's thread writes the queue on when the terminal takes
-// input again. What does not fit is dropped, with one diagnostic line, until
-// the queue has been written out again.
+// waiting, and queues the rest in order; a socket notifier on the owner's
+// thread writes the queue on as the child reads. What the user types or
+// pastes is never dropped: the queue holds what the user sent. Only the
+// terminal's answers to queries, which the child's output makes, are bounded
+// (writeAnswer(), at most answerBound bytes of them waiting): an answer that
+// does not fit is dropped, with one diagnostic line until they are read again.
 //
 // The end of a run is announced once with stopped(), after the last output
 // was queued.
@@ -49,7 +52,7 @@ class QAppExec : public QFdManager {
     Q_OBJECT
 public:
     static constexpr qsizetype outputBound = 1 << 20;
-    static constexpr qsizetype inputBound = 1 << 20;
+    static constexpr qsizetype answerBound = 1 << 20;
 
     // argv: a null-terminated argument vector for the program (copied), or
     // null to run the program with its own name as its only argument.
@@ -76,7 +79,10 @@ public:
 
     // Writes data to the child after what is queued, without waiting.
     void writeBlock(const QByteArray& data);
+    // The same for an answer to a query: dropped when too many wait unread.
+    void writeAnswer(const QByteArray& data);
     qsizetype queuedInput() const { return pendingInput.size() - pendingFrom; }
+    qsizetype queuedAnswers() const { return answersWaiting; }
 
     // Changes to the environment the child starts with, over this process's
     // own, applied in the order given at every start.
@@ -116,6 +122,7 @@ private:
     bool waitForRoom();
     void drainAfterChildEnd();
     void endChild(pid_t id);
+    void queueInput(const QByteArray& data, bool answer);
     qsizetype writeNow(const char* data, qsizetype size);
     void flushInput();
     void clearInput();
@@ -145,7 +152,11 @@ private:
     // is still to be written.
     QByteArray pendingInput;
     qsizetype pendingFrom = 0;
-    bool droppingInput = false;
+    // Where each queued answer ends, counted in bytes ever queued, and its size.
+    std::deque<std::pair<qint64, qsizetype>> answerEnds;
+    qint64 inputWritten = 0; // bytes of the queue written so far
+    qsizetype answersWaiting = 0;
+    bool droppingAnswers = false;
     std::unique_ptr<QSocketNotifier> writable;
 
     // Kept for the SIGCHLD handler: whose status it records and where it

@@ -177,6 +177,8 @@ void KeyReader::desktopPress(const QKeyEvent& event) {
         for (auto& [code, other] : held)
             if (other.modifier && code != key)
                 other.usedAsModifier = true;
+        if (!isModifierKey(key))
+            fireOvertaken(key);
         HeldKey& k = held[key];
         k = HeldKey();
         k.pressedAt = now();
@@ -203,9 +205,23 @@ void KeyReader::desktopPress(const QKeyEvent& event) {
         fireDesktop(key, repeat, KeyEventType::Repeat);
         return;
     }
-    if (!k.longFired && !k.usedAsModifier && pastLongTime(k.pressedAt)) {
-        k.longFired = true;
+    if (!k.fired && !k.usedAsModifier && pastLongTime(k.pressedAt)) {
+        k.fired = true;
         runFirstBound(key, true, k.heldModes);
+    }
+}
+
+// Fast typing presses the next key before a timed key is up: the timed key
+// fires then, so what it types comes before the next key's.
+void KeyReader::fireOvertaken(int key) {
+    for (auto& [code, other] : held) {
+        if (code == key || !other.timed || other.modifier || other.fired)
+            continue;
+        other.fired = true;
+        if (pastLongTime(other.pressedAt))
+            runFirstBound(code, true, other.heldModes);
+        else
+            other.encoded = fireDesktop(code, other, KeyEventType::Press);
     }
 }
 
@@ -221,7 +237,7 @@ void KeyReader::desktopRelease(const QKeyEvent& event) {
         release.modifiers = event.modifiers();
         typeEncoded(key, release, KeyEventType::Release);
     }
-    if (!k.timed || k.longFired || k.usedAsModifier)
+    if (!k.timed || k.fired || k.usedAsModifier)
         return;
     // Named with the modifiers held at the press: one that came up first
     // still counts.

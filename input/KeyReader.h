@@ -61,7 +61,7 @@ private:
         QStringList heldModes;
         // Short at the release, long past long-key-ms, as on the phone.
         bool timed = false;
-        bool longFired = false;
+        bool fired = false; // its one action, short or long
         bool modifier = false;
         // A modifier that another key was pressed with: it fires nothing.
         bool usedAsModifier = false;
@@ -77,6 +77,7 @@ private:
     bool fireDesktop(int key, const HeldKey& held, KeyEventType type);
     // Whether the key sent anything.
     bool typeEncoded(int key, const HeldKey& held, KeyEventType type);
+    void fireOvertaken(int key);
     bool firstBound(int key, bool isLong, const QStringList& heldModes, std::string& name) const;
     bool runFirstBound(int key, bool isLong, const QStringList& heldModes);
     std::string prefix(const QStringList& heldModes, bool toggled) const;

@@ -27,6 +27,15 @@ ZDialog::ZDialog(const QString& title, QWidget* parent, const char* name, bool m
     layout->addWidget(headingLabel);
 }
 
+void ZDialog::done(int result) {
+    QDialog::done(result);
+    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        owner && owner->isVisible()) {
+        owner->raise();
+        owner->activateWindow();
+    }
+}
+
 void ZDialog::finish(QDialogButtonBox::StandardButtons buttons) {
     auto* box = new QDialogButtonBox(buttons, this);
     if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) {

@@ -13,6 +13,12 @@ class QVBoxLayout;
 // clear (Backspace) where there is no text to erase.
 class ZDialog : public QDialog {
     Q_OBJECT
+public:
+    // Closed, the dialog gives the keyboard back to the window it belongs to:
+    // without a window manager nobody else would, and with the pointer outside
+    // the window the X focus falls back to the root.
+    void done(int result) override;
+
 protected:
     ZDialog(const QString& title, QWidget* parent, const char* name, bool modal,
             Qt::WindowFlags flags);

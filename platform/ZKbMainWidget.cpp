@@ -16,6 +16,15 @@ ZKbMainWidget::ZKbMainWidget(QWidget* parent, const char* name, Qt::WindowFlags 
 
 ZKbMainWidget::~ZKbMainWidget() = default;
 
+namespace {
+
+bool isModifierKey(int qtKey) {
+    return qtKey == Qt::Key_Shift || qtKey == Qt::Key_Control || qtKey == Qt::Key_Alt ||
+           qtKey == Qt::Key_Meta || qtKey == Qt::Key_AltGr;
+}
+
+} // namespace
+
 bool ZKbMainWidget::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
@@ -27,55 +36,45 @@ bool ZKbMainWidget::eventFilter(QObject* watched, QEvent* event) {
         // Menus and dialogs are windows of their own.
         if (keepHeldKey(key))
             return true;
-        if (!keyedDialog || widget->window() != keyedDialog ||
-            softKeyOf(*key) >= 0 || key->key() == Qt::Key_Escape ||
-            !takesDialogKey(PhoneKeys::phoneKeyCode(key->key())))
+        if (!keyedDialog || widget->window() != keyedDialog || softKeyOf(*key) >= 0 ||
+            key->key() == Qt::Key_Escape || !takesDialogKey(PhoneKeys::phoneKeyCode(key->key())))
             return false;
     }
-    dispatchKey(key);
+    const std::unique_ptr<QKeyEvent> meant = heldKeys.track(*key);
+    dispatchKey(meant ? meant.get() : key);
+    if (meant)
+        event->setAccepted(meant->isAccepted());
     return true;
 }
 
-namespace {
-
-bool isModifierKey(int qtKey) {
-    return qtKey == Qt::Key_Shift || qtKey == Qt::Key_Control || qtKey == Qt::Key_Alt ||
-           qtKey == Qt::Key_Meta || qtKey == Qt::Key_AltGr;
-}
-
-} // namespace
-
-bool ZKbMainWidget::isHeldKey(const QKeyEvent& event) const {
-    return heldKey != 0 && (event.key() == heldKey ||
-                            (heldScanCode != 0 && event.nativeScanCode() == heldScanCode &&
-                             event.type() == QEvent::KeyRelease));
+void ZKbMainWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        heldKeys.forgetRepeats();
+    ZMainWidget::changeEvent(event);
 }
 
 // A key pressed here stays this window's while it is held, also when its
 // binding opens a dialog that takes the keyboard: its repeats do not type
 // into the dialog, and its release comes here, after the press's handler.
 bool ZKbMainWidget::keepHeldKey(QKeyEvent* event) {
-    if (!isHeldKey(*event))
+    const bool sameKey =
+        heldScanCode != 0 ? event->nativeScanCode() == heldScanCode : event->key() == heldKey;
+    if (heldKey == 0 || !sameKey)
         return false;
     event->accept();
     if (event->type() != QEvent::KeyRelease || event->isAutoRepeat())
         return true;
-    std::unique_ptr<QKeyEvent> release = renamedRelease(*event);
     heldKey = 0;
+    heldScanCode = 0;
+    std::unique_ptr<QKeyEvent> meant = heldKeys.track(*event);
+    if (!meant)
+        meant.reset(static_cast<QKeyEvent*>(event->clone()));
     // Its press's handler still runs (the dialog is its binding's): after it.
-    if (pressesBeingHandled.contains(release->key()))
-        pendingRelease = std::move(release);
+    if (pressesBeingHandled.contains(meant->key()))
+        pendingRelease = std::move(meant);
     else
-        dispatchKey(release.get());
+        dispatchKey(meant.get());
     return true;
-}
-
-// X names a release by the modifiers held at that moment: "#" typed as
-// Shift+3 and let go after Shift comes back as "3". Its key is the one pressed.
-std::unique_ptr<QKeyEvent> ZKbMainWidget::renamedRelease(const QKeyEvent& event) const {
-    return std::make_unique<QKeyEvent>(QEvent::KeyRelease, heldKey, event.modifiers(),
-                                       event.nativeScanCode(), event.nativeVirtualKey(),
-                                       event.nativeModifiers(), event.text(), event.isAutoRepeat());
 }
 
 int ZKbMainWidget::softKeyOf(const QKeyEvent& event) const {
@@ -101,42 +100,38 @@ void ZKbMainWidget::dispatchKey(QKeyEvent* event) {
         event->accept();
         return;
     }
-    const bool release = event->type() == QEvent::KeyRelease && !event->isAutoRepeat();
-    std::unique_ptr<QKeyEvent> renamed;
-    if (release && isHeldKey(*event) && event->key() != heldKey)
-        renamed = renamedRelease(*event);
-    QKeyEvent* key = renamed ? renamed.get() : event;
     // A modifier let go while the key typed with it is still down comes after
     // that key's release, as on a keypad whose keys carry their characters.
-    if (release && isModifierKey(key->key()) && heldKey != 0 && !isModifierKey(heldKey) &&
-        key->key() != heldKey) {
-        deferredModifierRelease.reset(static_cast<QKeyEvent*>(key->clone()));
+    if (event->type() == QEvent::KeyRelease && !event->isAutoRepeat() &&
+        isModifierKey(event->key()) && heldKey != 0 && !isModifierKey(heldKey) &&
+        event->key() != heldKey) {
+        deferredModifierRelease.reset(static_cast<QKeyEvent*>(event->clone()));
         event->accept();
         return;
     }
-    std::unique_ptr<QKeyEvent> phone = PhoneKeys::phoneEvent(*key);
+    std::unique_ptr<QKeyEvent> phone = PhoneKeys::phoneEvent(*event);
     if (!phone) {
         // A swallowed repeat counts as handled; a key without a 16-bit code is nobody's.
         event->setAccepted(event->type() == QEvent::KeyRelease && event->isAutoRepeat());
         return;
     }
     if (phone->type() == QEvent::KeyPress) {
-        if (!key->isAutoRepeat()) {
-            heldKey = key->key();
-            heldScanCode = key->nativeScanCode();
-        }
-        pressesBeingHandled.append(key->key());
+        heldKey = event->key();
+        heldScanCode = event->nativeScanCode();
+        pressesBeingHandled.append(event->key());
         keyPressEvent(phone.get());
         pressesBeingHandled.removeLast();
     } else {
-        if (release && key->key() == heldKey)
+        if (!event->isAutoRepeat()) {
             heldKey = 0;
+            heldScanCode = 0;
+        }
         keyReleaseEvent(phone.get());
     }
     event->setAccepted(phone->isAccepted());
     if (pendingRelease && !pressesBeingHandled.contains(pendingRelease->key())) {
-        const std::unique_ptr<QKeyEvent> pending = std::move(pendingRelease);
-        dispatchKey(pending.get());
+        const std::unique_ptr<QKeyEvent> release = std::move(pendingRelease);
+        dispatchKey(release.get());
     }
     if (heldKey == 0 && deferredModifierRelease) {
         const std::unique_ptr<QKeyEvent> deferred = std::move(deferredModifierRelease);

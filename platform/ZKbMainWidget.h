@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/HeldKeys.h"
 #include "platform/ZMainWidget.h"
 
 #include <QKeyEvent>
-
 #include <QList>
 #include <QPointer>
 
@@ -24,35 +24,34 @@ public:
                            Qt::WindowFlags flags = {});
     ~ZKbMainWidget() override;
 
+    // Whether F1 and F2 are the soft keys (the phone's way, the default).
+    void setFunctionKeysOpenMenus(bool on) { functionKeysOpenMenus = on; }
+
     // Keys typed into this dialog (a line editor) reach this window's key
     // handlers as its own do, but for the soft keys and Escape, which stay
     // the dialog's, and the keys takesDialogKey refuses; null: none.
     void setKeyedDialog(QWidget* dialog) { keyedDialog = dialog; }
-    // Whether F1 and F2 are the soft keys (the phone's way, the default).
-    void setFunctionKeysOpenMenus(bool on) { functionKeysOpenMenus = on; }
 
 protected:
     // Whether a key (16-bit code) typed into the keyed dialog is this window's.
     virtual bool takesDialogKey(int) const { return true; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void dispatchKey(QKeyEvent* event);
     bool keepHeldKey(QKeyEvent* event);
-    // The event is the press or the release of the key held here.
-    bool isHeldKey(const QKeyEvent& event) const;
-    std::unique_ptr<QKeyEvent> renamedRelease(const QKeyEvent& event) const;
-
-    QPointer<QWidget> keyedDialog;
     // The soft key a key event stands for, or -1.
     int softKeyOf(const QKeyEvent& event) const;
 
     bool functionKeysOpenMenus = true;
     int heldKey = 0; // the Qt code of the key pressed here and not yet released
     quint32 heldScanCode = 0;
-    std::unique_ptr<QKeyEvent> deferredModifierRelease;
+    HeldKeys heldKeys;
+    QPointer<QWidget> keyedDialog;
     // The keys whose press handlers run now, innermost last.
     QList<int> pressesBeingHandled;
+    std::unique_ptr<QKeyEvent> deferredModifierRelease;
     std::unique_ptr<QKeyEvent> pendingRelease;
 };

@@ -87,7 +87,7 @@ void MainWindow::createUI() {
     textArea = new TextArea(this, nullptr);
     setContentWidget(textArea);
     connect(textArea, &TextArea::consoleResized, this, &MainWindow::slotResize);
-    connect(textArea, &TextArea::answerReady, this, &MainWindow::sendBytes);
+    connect(textArea, &TextArea::answerReady, this, &MainWindow::sendAnswer);
     connect(textArea, &TextArea::titleSet, this, &MainWindow::slotTitleSet);
     // Only when allow-clipboard-write lets the child's output set the clipboard.
     connect(textArea, &TextArea::clipboardWriteRequested, this,
@@ -174,6 +174,9 @@ void MainWindow::createChild() {
     appExec->unsetEnv("COLUMNS");
     // The output is read on the listener thread and shown on this one.
     connect(appExec, &QAppExec::readyRead, this, &MainWindow::slotReadData, Qt::QueuedConnection);
+    // The end is shown once: where it was announced, or before quitting.
+    connect(
+        appExec, &QAppExec::stopped, this, [this] { endToShow = true; }, Qt::DirectConnection);
     connect(appExec, &QAppExec::stopped, this, &MainWindow::slotAppStopped, Qt::QueuedConnection);
 }
 
@@ -199,6 +202,11 @@ void MainWindow::send(const QString& text) {
 void MainWindow::sendBytes(const QByteArray& bytes) {
     if (appExec->running() && !bytes.isEmpty())
         appExec->writeBlock(bytes);
+}
+
+void MainWindow::sendAnswer(const QByteArray& bytes) {
+    if (appExec->running() && !bytes.isEmpty())
+        appExec->writeAnswer(bytes);
 }
 
 QString MainWindow::title() const {
@@ -235,6 +243,8 @@ void MainWindow::slotReadData() {
 }
 
 void MainWindow::slotAppStopped() {
+    if (!std::exchange(endToShow, false))
+        return;
     reportFailures("Ending the child's run", [this] {
         // The last output comes before the status (the beginning of a character
         // that never got its end shows as U+FFFD before it).
@@ -254,8 +264,11 @@ void MainWindow::slotQuitApp() {
             kill(child, SIGHUP);
         if (appExec->running())
             usleep(500);
-        appExec->stop();
     }
+    // Also announces an end the child came to by itself a moment ago.
+    appExec->stop();
+    // Hang-up, stop, status, exit: the status is shown before the event loop ends.
+    slotAppStopped();
     slotReadData(); // what the child wrote before it ended
     print("\n");
     logInfo << "QApplication::exit() is called" << std::endl;
@@ -265,6 +278,19 @@ void MainWindow::slotQuitApp() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     slotQuitApp();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    ZKbMainWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    // Reported on a change only: Qt also tells of activations that change nothing.
+    const bool active = isActiveWindow();
+    if (active == windowActive)
+        return;
+    windowActive = active;
+    if (textArea->terminal().modes().focusEvents)
+        sendBytes(active ? "\x1b[I" : "\x1b[O");
 }
 
 void MainWindow::slotResize() {

@@ -36,6 +36,8 @@ public:
     void send(const QString& text) override;
     // Bytes for the child as they are: the terminal's answers, pastes, keys.
     void sendBytes(const QByteArray& bytes);
+    // The terminal's answers to the child's queries: bounded while unread.
+    void sendAnswer(const QByteArray& bytes);
     void print(const QString& text);
     void doExit();
 
@@ -86,6 +88,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // In the line editor, the keys with a binding; the others type as the editor's own.
     bool takesDialogKey(int code) const override;
+    // Focus in and out are reported to a program that asked for it (1004).
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class MainWindowTest;
@@ -153,6 +157,10 @@ private:
     std::atomic<bool> closing = false;
     int nextMenuItemId = 1001;
     bool suggestionShown = false;
+    // The child's end was announced and its status not yet shown.
+    bool endToShow = false;
+    // Whether the window had the keyboard at the last activation change.
+    bool windowActive = false;
     QString childTitle;
     // A multi-press character is proposed: it holds the title.
     bool proposing = false;

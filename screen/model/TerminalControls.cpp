@@ -193,9 +193,13 @@ void Terminal::csiPlain(const VtSequence& s) {
         tab(n);
         break;
     case 'J': // ED — erase in display
+        if (s.param(0) > 3)
+            unsupportedCsi(s);
         eraseInDisplay(s.param(0));
         break;
     case 'K': // EL — erase in line
+        if (s.param(0) > 2)
+            unsupportedCsi(s);
         eraseInLine(s.param(0));
         break;
     case 'L': // IL — insert lines

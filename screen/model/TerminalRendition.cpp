@@ -70,9 +70,9 @@ void Terminal::selectGraphicRendition(const VtSequence& s) {
                 pen.attrs |= Underline;
             }
             break;
-        case 5:
-        case 6:
+        case 5: // kept for the settings reported back, never drawn blinking
             pen.attrs |= Blink;
+            trace("Unsupported control sequence: ESC [ " + describe(s) + " m");
             break;
         case 7:
             pen.attrs |= Inverse;

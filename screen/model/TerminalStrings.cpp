@@ -55,9 +55,10 @@ void Terminal::osc(std::string_view text, bool cut, bool bel) {
         return;
     switch (command) {
     case 0: // the icon name and the window title
-    case 1: // the icon name: shown as the title too, the window has no icon
     case 2: // the window title
         setTitle(rest, cut);
+        return;
+    case 1: // the icon name: the window has no icon to name, and the title stays
         return;
     default:
         break;

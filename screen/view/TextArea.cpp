@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -77,7 +78,19 @@ TextArea::~TextArea() = default;
 void TextArea::print(const QString& text) {
     if (logging && opts::getVarAs<bool>("log"))
         outputLog.appendText(text);
-    feed(text.toUtf8());
+    // This text never passes the pseudo-terminal, which would turn a line
+    // feed into CR LF: its lines start at column 0 as the child's do.
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(utf8.size() + utf8.count('\n'));
+    char previous = 0;
+    for (const char c : utf8) {
+        if (c == '\n' && previous != '\r')
+            bytes += '\r';
+        bytes += c;
+        previous = c;
+    }
+    feed(bytes);
 }
 
 void TextArea::printOutput(const QByteArray& bytes) {
@@ -87,7 +100,23 @@ void TextArea::printOutput(const QByteArray& bytes) {
 }
 
 void TextArea::feed(const QByteArray& bytes) {
+    // A selection ends when the text under it is erased or written over.
+    std::vector<int> selectedRows;
+    if (selection.isCurrent(*model)) {
+        for (int row = 0; row < model->rows(); ++row) {
+            const auto [from, to] = selection.columns(row, model->columns());
+            if (to > from && !model->rowDamaged(row))
+                selectedRows.push_back(row);
+        }
+    }
     model->feed(bytes.constData(), size_t(bytes.size()));
+    for (const int row : selectedRows) {
+        if (row < model->rows() && model->rowDamaged(row)) {
+            selection.clear();
+            everythingDamaged = true; // its highlight on the other rows too
+            break;
+        }
+    }
     flushDiagnostics();
     scheduleFrame();
 }

@@ -40,6 +40,8 @@ expect "cup 4 9" $'\e[5;10H' tput -T velmora cup 4 9
 expect "setaf 196 of the alias" $'\e[38;5;196m' tput -T velmora-256color setaf 196
 expect "bracketed paste on" $'\e[?2004h' tput -T velmora BE
 expect "the keypad's plus" $'\eOk' tput -T xterm-velmora-256color kpADD
+# The stops follow tab-size: the entry names no distance.
+expect "initial tab stops" "-1" tput -T velmora it
 unset TERMINFO_DIRS
 
 runtime=$work/runtime

@@ -407,11 +407,47 @@ private slots:
         QVERIFY(child->waitForEnd());
     }
 
-    // 10 MB for a child that reads nothing: every write returns at once, the
-    // queue stays within its bound, one diagnostic line says what was lost.
-    // Once the child reads, it gets the queued start of the input and nothing
-    // of what was dropped; input after that goes through again.
-    void writeBlockNeverWaitsForChildThatDoesNotRead() {
+    // What the user sends waits for a child that reads nothing yet: every
+    // write returns at once, nothing is dropped, and once the child reads it
+    // gets all of it, in order, through the line discipline's 4 KB at a time
+    // in canonical mode too.
+    void inputWaitsForChildThatReadsLater_data() {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::newRow("raw") << QByteArray("raw -echo");
+        QTest::newRow("canonical") << QByteArray("-echo");
+    }
+    void inputWaitsForChildThatReadsLater() {
+        QFETCH(QByteArray, mode);
+        QTemporaryDir dir;
+        const QString flag = dir.filePath("flag");
+        const QString received = dir.filePath("received");
+        auto child = Child::shell("stty " + mode +
+                                      "; echo ready; while [ ! -e \"$0\" ]; do sleep "
+                                      "0.05; done; exec cat >\"$1\"",
+                                  {QFile::encodeName(flag), QFile::encodeName(received)});
+        child->exec.start();
+        QVERIFY(child->waitForOutput("ready"));
+
+        const QByteArray data = numberedLines(10 << 20);
+        constexpr qsizetype piece = 64 * 1024;
+        // The child reads nothing yet: a write that waited for it would never return.
+        for (qsizetype from = 0; from < data.size(); from += piece)
+            child->exec.writeBlock(data.mid(from, piece));
+        QVERIFY(child->exec.queuedInput() > data.size() / 2);
+
+        QFile(flag).open(QIODevice::WriteOnly);
+        child->exec.writeBlock("TAIL\n"); // typed while the queue drains
+        QTRY_COMPARE_WITH_TIMEOUT(child->exec.queuedInput(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(fileContents(received).size(), data.size() + 5, 10000);
+        QVERIFY(fileContents(received) == data + "TAIL\n");
+        QVERIFY(!QString::fromStdString(log.str()).contains("dropped"));
+        child->exec.stop();
+    }
+
+    // Answers to queries the child's output makes are bounded while the child
+    // reads nothing: whole answers are dropped past the bound, with one
+    // diagnostic line; what the user types meanwhile still reaches the child.
+    void answersAreBoundedForChildThatDoesNotRead() {
         QTemporaryDir dir;
         const QString flag = dir.filePath("flag");
         const QString received = dir.filePath("received");
@@ -421,29 +457,25 @@ private slots:
         child->exec.start();
         QVERIFY(child->waitForOutput("ready"));
 
-        const QByteArray data = numberedLines(10 << 20);
-        constexpr qsizetype piece = 64 * 1024;
-        QElapsedTimer timer;
-        timer.start();
-        for (qsizetype from = 0; from < data.size(); from += piece) {
-            child->exec.writeBlock(data.mid(from, piece));
-            QVERIFY(child->exec.queuedInput() <= QAppExec::inputBound);
+        const QByteArray answer = "\x1b[12;34R";
+        constexpr int answers = 500000;
+        for (int i = 0; i < answers; ++i) {
+            child->exec.writeAnswer(answer);
+            QVERIFY(child->exec.queuedAnswers() <= QAppExec::answerBound);
         }
-        // Far less than one wait for the child: a write that waited would show.
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(child->exec.queuedInput(), QAppExec::inputBound);
+        child->exec.writeBlock("TAIL");
         const QString text = QString::fromStdString(log.str());
-        QCOMPARE(text.count("Input for the child dropped: it reads nothing\n"), 1);
+        QCOMPARE(text.count("Answers for the child dropped"), 1);
 
         QFile(flag).open(QIODevice::WriteOnly);
-        QTRY_COMPARE_WITH_TIMEOUT(child->exec.queuedInput(), 0, 10000);
-        child->exec.writeBlock("TAIL");
         QTRY_VERIFY_WITH_TIMEOUT(fileContents(received).endsWith("TAIL"), 10000);
         const QByteArray got = fileContents(received);
         const qsizetype reached = got.size() - 4;
-        QVERIFY2(reached >= QAppExec::inputBound && reached < 2 * QAppExec::inputBound,
+        QCOMPARE(reached % answer.size(), 0); // whole answers only
+        QVERIFY2(reached >= QAppExec::answerBound - answer.size() &&
+                     reached < QAppExec::answerBound + (1 << 17),
                  qPrintable(QString::number(reached)));
-        QVERIFY(got.first(reached) == data.first(reached));
+        QCOMPARE(got.count(answer), reached / answer.size());
         QCOMPARE(QString::fromStdString(log.str()).count("dropped"), 1);
         child->exec.stop();
     }

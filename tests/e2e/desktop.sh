@@ -23,7 +23,7 @@ window_of() {
 }
 
 # A log of its own for a second window.
-other_log_has() { grep -q -F -- "$2" "$work/$1" 2>/dev/null; }
+other_log_has() { file_has "$2" "$work/$1"; }
 expect_other_log() { wait_for 10 other_log_has "$1" "$2" || fail "$1 lacks: $2"; }
 
 # Where a cell of the screen is in the window: below the 26-pixel title
@@ -93,6 +93,50 @@ case_fast_roll_of_two_letters() {
     expect_log $'th\r\nth\r\n'
 }
 
+# Long presses with the server's own auto-repeat, at two rates (delay and
+# interval in ms); the repeats carry no repeat mark, and # comes up as 3 when
+# Shift is let go first.
+case_long_presses_under_auto_repeat() {
+    { shipped_conf; echo 'long_keycode-0x51 = (send "LONG")'; } | install_tree
+    local rate w
+    for rate in "300 50" "660 25"; do
+        # shellcheck disable=SC2086
+        xset r rate $rate
+        : >"$work/out.log"
+        start_velmora main --key-accept-ms=400 -e cat
+        w=$(window_named '^velmora$')
+        focus "$w"
+        # # overtaken by the next key before it is up: both, in that order.
+        xdotool type --delay 50 start
+        xdotool keydown numbersign keydown X keyup numbersign keyup X
+        xdotool type --delay 50 yz
+        xdotool key Return
+        expect_log $'start#Xyz\r\nstart#Xyz\r\n'
+        hold_key "$w" q 1.2
+        # A long press of # switches the keypad on: 2 types a.
+        hold_key "$w" numbersign 1.2
+        xdotool key 2
+        sleep 0.8
+        xdotool key Return
+        expect_log $'LONGa\r\nLONGa\r\n'
+        kill "$last_pid"
+        wait "$last_pid" 2>/dev/null || true
+
+        # The phone's way, at the phone's size: # is held with Shift down, and
+        # comes up after it as 3.
+        : >"$work/out.log"
+        start_velmora main --desktop-keys=0 '--set-key.long_keycode-0x23=(send "LONG#")' \
+            '--set-key.keycode-0x23=(send "#")' '--set-key.keycode-0x1004=(send "\n")' -e cat
+        w=$(window_named '^velmora$')
+        focus "$w"
+        hold_key "$w" numbersign 1.2
+        xdotool key Return
+        expect_log $'LONG#\r\nLONG#\r\n'
+        kill "$last_pid"
+        wait "$last_pid" 2>/dev/null || true
+    done
+}
+
 case_e_acute_from_the_keymap() {
     # A French keymap: é is on a key of its own, ^ is a dead key.
     setxkbmap -layout fr || fail "setxkbmap failed"
@@ -156,6 +200,58 @@ case_bracketed_paste_seen_by_cat() {
     focus "$w"
     xdotool key ctrl+shift+v
     expect_log '^[[200~onetwo^Mthree^[[201~'
+}
+
+# 5 MB pasted with Ctrl+Shift+V: all of it reaches the child, which reads it
+# as it can (the line discipline takes about 4 KB at a time), also when it
+# starts reading late; with bracketed paste the closing bracket arrives, and
+# a key typed after the paste comes after it.
+case_large_paste_reaches_the_child() {
+    python3 -c 'import sys
+for i in range(60000):
+    sys.stdout.write("paste line %06d %s\n" % (i, "abcdefghijklmnopqrstuvwxyz0123456789" * 2))' >"$work/paste.txt"
+    [ "$(stat -c %s "$work/paste.txt")" -gt 5000000 ] || fail "the paste is too small"
+    xclip -selection clipboard <"$work/paste.txt"
+    python3 -c 'import sys
+data = open(sys.argv[1], "rb").read().replace(b"\n", b"\r")
+open(sys.argv[2], "wb").write(b"\x1b[200~" + data + b"\x1b[201~q")' "$work/paste.txt" "$work/bracketed.txt"
+    { cat "$work/paste.txt"; printf 'q\n'; } >"$work/typed.txt"
+    shipped_conf | install_tree
+    local child expected w
+    for child in "cat >$work/got" "sleep 5; cat >$work/got" \
+        "printf '\033[?2004h'; stty raw -echo; head -c $(stat -c %s "$work/bracketed.txt") >$work/got"; do
+        rm -f "$work/got"
+        : >"$work/out.log"
+        start_velmora main --size=80x24 --hold=0 -e sh -c "$child"
+        w=$(window_named '^velmora$')
+        focus "$w"
+        xdotool key ctrl+shift+v
+        xdotool key q Return ctrl+d
+        expected="$work/typed.txt"
+        case $child in printf*) expected="$work/bracketed.txt" ;; esac
+        wait_exit "$last_pid" 60
+        [ "$exit_code" != running ] || fail "the child did not end after the paste: $child"
+        cmp "$expected" "$work/got" || fail "the paste arrived changed: $child"
+        ! err_has main dropped || fail "input dropped: $(cat "$work/main.err")"
+    done
+}
+
+# A program that asks for focus reports (1004) hears of the keyboard going to
+# another window and coming back, as xterm tells it.
+case_focus_events_reach_the_program() {
+    shipped_conf | install_tree
+    start_velmora main --size=40x8 -e sh -c "stty raw -echo; printf 'ready\033[?1004h'; exec cat -v"
+    local a b
+    a=$(window_of "$last_pid")
+    expect_log 'ready'
+    "$program" --log=0 -e sleep 60 2>"$work/other.err" &
+    pids+=($!)
+    b=$(window_of $!)
+    xdotool windowmove --sync "$b" 0 320 2>/dev/null || xdotool windowmove "$b" 0 320
+    focus "$a"
+    focus "$b"
+    focus "$a"
+    expect_log '^[[O^[[I'
 }
 
 case_less_pages_with_page_down() {

@@ -45,7 +45,8 @@ case_title_is_never_reported() {
     answer_to '\033]2;rm -rf ~\007\033]1;icon\007\033[21t\033[20t\033[19t\033[18t'
     # The size in cells (18 t) is a fixed form the terminal itself fills in.
     [ "$(cat "$out/answer")" = $'\e[8;24;80t' ] || fail "answer $(od -c "$out/answer" | head)"
-    expect_title 'icon'
+    # The icon name (OSC 1) leaves the title as it was.
+    expect_title 'rm -rf ~'
 }
 
 case_status_string_of_junk() {
@@ -104,9 +105,9 @@ case_request_flood() {
     if ! ldd "$program" | grep -q libasan; then
         [ $grown -lt 16384 ] || fail "velmora grew by $grown kB"
     fi
-    expect_err main 'Input for the child dropped'
-    [ "$(grep -c 'Input for the child dropped' "$work/main.err")" -eq 1 ] ||
-        fail "$(grep -c 'Input for the child dropped' "$work/main.err") lines about dropped input"
+    expect_err main 'Answers for the child dropped'
+    [ "$(grep -c 'Answers for the child dropped' "$work/main.err")" -eq 1 ] ||
+        fail "$(grep -c 'Answers for the child dropped' "$work/main.err") lines about dropped answers"
     touch "$out/drain"
     wait_for 60 test -e "$out/read" || fail "the child did not finish reading"
     local read

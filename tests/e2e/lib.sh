@@ -68,9 +68,23 @@ window_named() {
     echo "$id"
 }
 
-log_has() { grep -q -F -- "$1" "$work/out.log" 2>/dev/null; }
+# Whether a file holds the text exactly, line ends and all (grep would take
+# each line of a text for a pattern of its own, and an empty one matches
+# anything).
+file_has() {
+    python3 -c 'import os, sys
+try:
+    data = open(sys.argv[2], "rb").read()
+except OSError:
+    sys.exit(1)
+sys.exit(0 if os.fsencode(sys.argv[1]) in data else 1)' "$1" "$2"
+}
+# Whether a text holds another exactly.
+text_has() { [[ $2 == *"$1"* ]]; }
+
+log_has() { file_has "$1" "$work/out.log"; }
 expect_log() { wait_for "${2:-10}" log_has "$1" || fail "output log lacks: $1"; }
-err_has() { grep -q -F -- "$2" "$work/$1.err" 2>/dev/null; }
+err_has() { file_has "$2" "$work/$1.err"; }
 expect_err() { wait_for 10 err_has "$1" "$2" || fail "$1.err lacks: $2"; }
 
 # Sends key events to a window (no auto-repeat).
@@ -80,8 +94,9 @@ keys() {
     xdotool key --window "$window" --delay 60 "$@"
 }
 
-# A key that closes the window it goes to: the release may find the window gone.
-closing_key() { xdotool key --window "$1" "$2" 2>/dev/null || true; }
+# A key that closes the window it goes to: the release may find the window
+# gone, and the server would then hold the key down and repeat it.
+closing_key() { xdotool key --window "$1" "$2" 2>/dev/null || xdotool keyup "$2" 2>/dev/null || true; }
 
 # Holds a key down through the X test extension, so it auto-repeats.
 hold_key() {

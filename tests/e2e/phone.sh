@@ -55,7 +55,7 @@ case_enter_erase_and_history() {
     phone_bash
     # echo abc, c erased, Enter; then Up and Enter run it again.
     press 3 3 2 2 2 4 4 6 6 6 0 2 Right 2 2 Right 2 2 2 BackSpace Return
-    expect_log $'echo ab\r\nab\r\n'
+    expect_log $'\rab\r\n'
     press Up
     expect_log $'$ echo ab'
     press Return
@@ -75,8 +75,8 @@ case_ctrl_c_on_sleep() {
     # Ctrl (long *), c, taken with Right; then echo done
     long asterisk
     press 2 2 2 Right
-    press 3 3 2 2 2 4 4 6 6 6 0 3 6 6 6 6 6 3 3 Return
-    expect_log $'\r\ndone\r\n'
+    press 3 3 2 2 2 4 4 6 6 6 0 3 6 6 6 Right 6 6 3 3 Return
+    expect_log $'\rdone\r\n'
 }
 
 case_vi_escape_and_wq() {
@@ -183,7 +183,7 @@ case_hidden_window_comes_back() {
 case_save_screen_says_where() {
     phone_bash
     press 3 3 2 2 2 4 4 6 6 6 0 9 7 7 7 6 6 6 8 3 3 Return
-    expect_log $'\r\nwrote\r\n'
+    expect_log $'\rwrote\r\n'
     choose_left 'Save screen'
     local saved="$work/tree/bin/../var/log/velmora-screen.txt"
     wait_for 10 eval 'xdotool search --onlyvisible --name "^Screen saved to $saved$" >/dev/null' ||
@@ -191,8 +191,8 @@ case_save_screen_says_where() {
     expect_err main "Screen saved to $saved"
     grep -q '^wrote$' "$saved" || fail "the screen was not written"
     # The title comes back by itself, and the keys were never held up.
-    press 3 3 2 2 2 4 4 6 6 6 0 6 6 5 5 5 Return
-    expect_log $'\r\nok\r\n'
+    press 3 3 2 2 2 4 4 6 6 6 0 6 6 6 5 5 Return
+    expect_log $'\rok\r\n'
     wait_for 10 eval 'xdotool search --onlyvisible --name "^velmora$" >/dev/null' ||
         fail "the title did not come back"
 }

@@ -32,12 +32,15 @@ declare -A xkey=(
 )
 write_screen="--set-key.keycode-0x103b=(write-screen \"$screens/velmora.txt\")(write-screen \"$screens/written\")"
 
+# Options of the case's own for velmora.
+velmora_options=()
+
 # Runs the command in both terminals, in the same directory and environment.
 start_both() {
     install_tree <"$here/../../etc/velmora.conf"
     local env=(env HOME="$home" LANG=C.UTF-8 LC_ALL=C.UTF-8 SHELL=/bin/bash)
     cd "$files"
-    start_velmora main --size=80x24 "$write_screen" -e "${env[@]}" "$@"
+    start_velmora main --size=80x24 "${velmora_options[@]}" "$write_screen" -e "${env[@]}" "$@"
     cd - >/dev/null
     window=$(window_of "$last_pid")
     # The same bytes on both sides: the child in tmux also runs with velmora's TERM.
@@ -87,7 +90,7 @@ tmux_screen() { ref capture-pane -p -e | python3 "$here/screen_text.py" tmux; }
 tmux_has() {
     local text
     text=$(tmux_screen)
-    grep -q -F -- "$1" <<<"$text"
+    text_has "$1" "$text"
 }
 tmux_lacks() { ! tmux_has "$1"; }
 
@@ -408,6 +411,25 @@ case_mc() {
     key_both F10
     reference_shows '-- ended --'
     same_screen "after leaving"
+}
+
+# A curses program that leaves gaps in its rows, with tab stops every 2
+# columns: what the terminfo entry says of tabs holds whatever tab-size is.
+case_curses_at_tab_size_2() {
+    velmora_options=(--tab-size=2)
+    cat >"$files/gaps.py" <<'PY'
+import curses
+def main(screen):
+    for row in range(12):
+        screen.addstr(row, 0, "x\ty%d\tz" % row)
+        screen.addstr(row, 30 + row, "col%d" % (30 + row))
+    screen.refresh()
+    screen.getch()
+curses.wrapper(main)
+PY
+    start_both python3 gaps.py
+    reference_shows 'col41'
+    same_screen "text placed after gaps"
 }
 
 case_dialog() {

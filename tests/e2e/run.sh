@@ -152,6 +152,59 @@ case_colours_on_screen() {
     cp "$work/shot.png" "${E2E_SHOT_DIR:-$work}/colours.png" 2>/dev/null || true
 }
 
+# The screen's rows as write-screen writes them, after F12.
+screen_conf() { echo "keycode-0x103b = (write-screen \"$work/screen.txt\")"; }
+screen_rows() {
+    rm -f "$work/screen.txt"
+    keys "$1" F12
+    wait_for 5 test -e "$work/screen.txt" || fail "write-screen wrote nothing"
+    python3 "$(dirname "$0")/screen_text.py" plain <"$work/screen.txt"
+}
+expect_rows() {
+    local got
+    got=$(screen_rows "$1")
+    text_has "$2" "$got" || fail "the screen lacks rows:"$'\n'"$2"$'\n'"--- it shows:"$'\n'"$got"
+}
+
+# The window's own texts (the exit status, a file shown) are lines starting
+# at column 0, as the child's are; the output log keeps them as they are.
+case_own_texts_start_at_column_0() {
+    printf 'hold = 1\ntab-size = 8\n' >"$work/shown.conf"
+    { common_conf; screen_conf; } | install_tree
+    start_velmora main --size=80x24 "--eval=(cat-dlg \"$work/shown.conf\")" -e sh -c 'printf "prompt> "; exit 0'
+    local w
+    w=$(window_named '^velmora$')
+    expect_log 'EXITED with success'
+    expect_rows "$w" $'### START OF FILE: "'"$work/shown.conf"$'"\nhold = 1\ntab-size = 8\n### END OF FILE: "'"$work/shown.conf"'"'
+    expect_rows "$w" $'prompt>\nEXITED with success'
+    expect_log $'hold = 1\ntab-size = 8\n'
+    closing_key "$w" h
+    wait_exit "$last_pid" 10
+
+    : >"$work/out.log"
+    start_velmora killed --size=80x24 -e sh -c 'printf "prompt> "; kill -9 $$'
+    w=$(window_named '^velmora$')
+    expect_log 'GNU status: 9'
+    expect_rows "$w" $'prompt>\nTERMINATED ABNORMALLY\nGNU status: 9'
+    expect_log $'prompt> \nTERMINATED ABNORMALLY\nGNU status: 9'
+}
+
+# (quit) on a running child: hang-up, stop, the status shown, then the end.
+case_quit_shows_the_status() {
+    { common_conf; echo 'keycode-0x51 = (quit)'; } | install_tree
+    start_velmora main --hold=0 -e cat
+    local w
+    w=$(window_named '^velmora$')
+    keys "$w" h Return
+    expect_log $'h\r\n'
+    closing_key "$w" q
+    wait_exit "$last_pid" 10
+    [ "$exit_code" = 0 ] || fail "quit: exit code $exit_code"
+    expect_log $'\nTERMINATED ABNORMALLY\nGNU status: 1\n'
+    [ "$(grep -c 'QApplication::exit() is called' "$work/main.err")" -eq 2 ] ||
+        fail "QApplication::exit() logged $(grep -c 'QApplication::exit() is called' "$work/main.err") times"
+}
+
 # The shipped configuration, as a user gets it.
 shipped_conf() { cat "$(dirname "$0")/../../etc/velmora.conf"; }
 

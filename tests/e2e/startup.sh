@@ -115,12 +115,15 @@ case_unhide_shows_one_dialog() {
 }
 
 # After a dialog closes the keyboard is the terminal's again: typing goes on
-# through the keyboard (XTEST), not to a window named by id.
+# through the keyboard (XTEST), not to a window named by id. There is no
+# window manager, and the pointer is outside the window: nothing but the
+# program itself gives the keyboard back.
 case_focus_back_after_a_dialog() {
     { echo 'eval = (menu "Left.Send string" "(send-string-dlg)")'; base_conf; } | install_tree
     start_velmora main -e cat
     local w dialog
     w=$(window_named '^velmora$')
+    xdotool mousemove 700 550
     xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
     xdotool key F1
     sleep 0.5
@@ -130,7 +133,8 @@ case_focus_back_after_a_dialog() {
     xdotool key Return
     expect_log 'ok'
     xdotool key --delay 60 h i Return
-    expect_log $'hi\r\nhi\r\n'
+    # The dialog sends no line end: the keys typed next join its text.
+    expect_log $'okhi\r\nokhi\r\n'
 }
 
 # A long press whose binding opens a dialog: the held key's repeats stay out of the dialog.

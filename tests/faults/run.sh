@@ -70,6 +70,34 @@ case_flood() {
     [ $((hwm / 1024)) -lt 200 ] || fail "peak RSS $((hwm / 1024)) MB"
 }
 
+# PASTE_MB (default 5) of lines pasted into a child that reads after a pause:
+# all of it arrives; printed: the time until it has, and the memory it took.
+case_large_paste() {
+    local paste_mb=${PASTE_MB:-5}
+    python3 -c 'import sys
+line = "paste line %08d " + "abcdefghijklmnopqrstuvwxyz0123456789" * 2 + "\n"
+for i in range(int(sys.argv[1]) * 1048576 // 92):
+    sys.stdout.write(line % i)' "$paste_mb" >"$work/paste.txt"
+    xclip -selection clipboard <"$work/paste.txt"
+    { echo 'desktop-keys = 1'; fault_conf; } | install_tree
+    start_velmora main --size=80x24 --hold=0 -e sh -c "sleep 2; cat >$work/got"
+    local w before start size
+    w=$(window_named '^velmora$')
+    xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
+    sleep 0.3
+    before=$(status_kb "$last_pid" VmHWM)
+    start=$(now_ms)
+    xdotool key ctrl+shift+v
+    size=$(stat -c %s "$work/paste.txt")
+    wait_for 120 eval '[ "$(stat -c %s "$work/got" 2>/dev/null || echo 0)" -ge "$size" ]' ||
+        fail "the paste did not arrive"
+    local took=$(($(now_ms) - start)) hwm
+    hwm=$(status_kb "$last_pid" VmHWM)
+    cmp "$work/paste.txt" "$work/got" || fail "the paste arrived changed"
+    measured "paste of $size bytes read by the child ${took} ms after the paste (2 s of it" \
+        "before the child reads); peak RSS $((before / 1024)) MB before, $((hwm / 1024)) MB after"
+}
+
 # Quit in the middle of an endless flood ends the program.
 case_quit_during_flood() {
     fault_conf | install_tree

@@ -121,8 +121,10 @@ private slots:
             << none << "dA rA w rA rA uA" << QByteArray("{long_keycode-0x41}");
         QTest::newRow("the long one at a late release")
             << none << "dA w uA" << QByteArray("{long_keycode-0x41}");
-        QTest::newRow("a timed key among keys fired at the press")
-            << none << "dA dH uA uH" << QByteArray("h{keycode-0x41}");
+        QTest::newRow("a timed key overtaken by the next key fires first")
+            << none << "dA dH uA uH" << QByteArray("{keycode-0x41}h");
+        QTest::newRow("overtaken past the threshold: the long one, once")
+            << none << "dA w dH uH uA" << QByteArray("{long_keycode-0x41}h");
         QTest::newRow("timed and unbound: its text at the release, the modifiers of the press")
             << none << "dShift dL uShift uL" << QByteArray("L");
         QTest::newRow("a chord binding")

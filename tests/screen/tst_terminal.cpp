@@ -491,6 +491,14 @@ private slots:
         row("a line per unknown SGR parameter", R"(\e[53;1;54m)", true,
             {"Unsupported control sequence: ESC [ 53;1;54 m",
              "Unsupported control sequence: ESC [ 53;1;54 m"});
+        row("an attribute never drawn", R"(\e[6m)", true,
+            {"Unsupported control sequence: ESC [ 6 m"});
+        row("each attribute never drawn once", R"(\e[5;6m)", true,
+            {"Unsupported control sequence: ESC [ 5;6 m",
+             "Unsupported control sequence: ESC [ 5;6 m"});
+        row("erase in line past 2", R"(\e[3K)", true, {"Unsupported control sequence: ESC [ 3 K"});
+        row("erase in display past 3", R"(\e[4J)", true,
+            {"Unsupported control sequence: ESC [ 4 J"});
         row("C0 without action", R"(\x01\x1c\x1f)", true,
             {"Unsupported special char: # 0x1", "Unsupported special char: # 0x1c",
              "Unsupported special char: # 0x1f"});

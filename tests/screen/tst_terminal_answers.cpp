@@ -130,7 +130,7 @@ private slots:
             QTest::newRow(name) << QByteArray(input) << title;
         };
         row("OSC 0", R"(\e]0;root@vm: ~\a)", "root@vm: ~");
-        row("OSC 1", R"(\e]1;icon\a)", "icon");
+        row("OSC 1 names the icon, not the title", R"(\e]2;title\a\e]1;icon\a)", "title");
         row("OSC 2 ended by ST", R"(\e]2;title\e\\)", "title");
         row("UTF-8", R"(\e]2;caf\xc3\xa9 \xe4\xb8\xad\a)", "café 中");
         row("control characters are dropped", R"(\e]2;a\x01b\x7fc\xc2\x9bd\xc2\x85e\a)", "abcde");

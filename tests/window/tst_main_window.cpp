@@ -3,6 +3,7 @@
 #include "child/QAppExec.h"
 #include "options/Options.h"
 #include "platform/ZOptionsMenu.h"
+#include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
 
@@ -400,6 +401,10 @@ private slots:
                      g + "### END OF FILE: \"" + file + "\"\n" + o + "\n" + g +
                      "### START OF FILE: \"/nonexistent/x\"\n" + o + g +
                      "### END OF FILE: \"/nonexistent/x\"\n" + o);
+        // On the screen each line of the file is a row of its own from column 0.
+        session.interpreter().eval(("(cat-dlg \"" + file + "\")").toStdString());
+        const std::string rows = session.window().screen()->terminal().screenText();
+        QVERIFY2(rows.find("\none\ntw\xc3\xb6\nthree\n") != std::string::npos, rows.c_str());
     }
 
     void suggestionInTheTitle_data() {

@@ -144,6 +144,39 @@ private slots:
         QCOMPARE(screen.selectedText(), QString());
     }
 
+    // The selection ends with the text under it: erased (clear, Ctrl-L) or
+    // written over; output elsewhere leaves it.
+    void selectionEndsWithItsText_data() {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("the screen cleared as clear does")
+            << QByteArray("\x1b[H\x1b[2J\x1b[3J") << "";
+        QTest::newRow("the screen erased as Ctrl-L does")
+            << QByteArray("\x1b[H\x1b[2Jnew text") << "";
+        QTest::newRow("its row written over") << QByteArray("\x1b[1;1Hzzzz") << "";
+        QTest::newRow("its row erased") << QByteArray("\x1b[1;1H\x1b[2K") << "";
+        QTest::newRow("output on another row") << QByteArray("\x1b[5;1Hother") << "echo";
+    }
+    void selectionEndsWithItsText() {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, selected);
+        WindowSession session;
+        makeRoom(session);
+        TextArea& screen = *session.window().screen();
+        screen.printOutput("echo /usr/local/bin now\r\nsecond line\r\n");
+        QTRY_VERIFY(!screen.terminal().anyDamage()); // shown: its rows are no longer new
+        play(screen, "p0,0 m4,0 r4,0");
+        QCOMPARE(screen.selectedText(), QString("echo"));
+        screen.printOutput(output);
+        QCOMPARE(screen.selectedText(), selected);
+        // Nor is it drawn: the second cell's corner shows the background again.
+        QTRY_VERIFY(!screen.terminal().anyDamage());
+        const QPointF corner =
+            cellCentre(screen, 1, 0) - QPointF(0, screen.cellSize().height() / 2 - 1);
+        const QRgb shown = screen.grab().toImage().pixel(corner.toPoint());
+        QCOMPARE(QColor(shown) != QColor(Qt::black), !selected.isEmpty());
+    }
+
     void reports_data() {
         QTest::addColumn<QByteArray>("modes");
         QTest::addColumn<QString>("gestures");
