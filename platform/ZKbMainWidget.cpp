@@ -105,7 +105,7 @@ void ZKbMainWidget::dispatchKey(QKeyEvent* event) {
     if (event->type() == QEvent::KeyRelease && !event->isAutoRepeat() &&
         isModifierKey(event->key()) && heldKey != 0 && !isModifierKey(heldKey) &&
         event->key() != heldKey) {
-        deferredModifierRelease.reset(static_cast<QKeyEvent*>(event->clone()));
+        deferredModifierReleases.emplace_back(static_cast<QKeyEvent*>(event->clone()));
         event->accept();
         return;
     }
@@ -133,8 +133,10 @@ void ZKbMainWidget::dispatchKey(QKeyEvent* event) {
         const std::unique_ptr<QKeyEvent> release = std::move(pendingRelease);
         dispatchKey(release.get());
     }
-    if (heldKey == 0 && deferredModifierRelease) {
-        const std::unique_ptr<QKeyEvent> deferred = std::move(deferredModifierRelease);
-        dispatchKey(deferred.get());
+    if (heldKey == 0 && !deferredModifierReleases.empty()) {
+        std::vector<std::unique_ptr<QKeyEvent>> deferred;
+        deferred.swap(deferredModifierReleases);
+        for (const std::unique_ptr<QKeyEvent>& release : deferred)
+            dispatchKey(release.get());
     }
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 // A main window that takes every key typed into it, whichever of its child
 // widgets has the focus, and hands it to keyPressEvent/keyReleaseEvent as the
@@ -52,6 +53,6 @@ private:
     QPointer<QWidget> keyedDialog;
     // The keys whose press handlers run now, innermost last.
     QList<int> pressesBeingHandled;
-    std::unique_ptr<QKeyEvent> deferredModifierRelease;
+    std::vector<std::unique_ptr<QKeyEvent>> deferredModifierReleases;
     std::unique_ptr<QKeyEvent> pendingRelease;
 };

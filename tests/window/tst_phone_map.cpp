@@ -274,6 +274,25 @@ private slots:
         QVERIFY2(session.childReceived(" \r"), session.childInput().toHex(' ').constData());
     }
 
+    // Long Up and Down move the view a page back and forth, long Right goes
+    // back to the live screen.
+    void scrollingFromTheKeys() {
+        WindowSession session(phoneOptions, WindowSession::Recorder, mainConf);
+        TextArea& screen = *session.window().screen();
+        for (int i = 0; i < 200; ++i)
+            screen.printOutput("line\r\n");
+        PhoneKeypad keypad(session.window());
+        keypad.press("Up_");
+        const int page = screen.scrollBack();
+        QVERIFY(page > 0);
+        keypad.press("Up_");
+        QCOMPARE(screen.scrollBack(), 2 * page);
+        keypad.press("Down_");
+        QCOMPARE(screen.scrollBack(), page);
+        keypad.press("Up_ Right_");
+        QCOMPARE(screen.scrollBack(), 0);
+    }
+
     // The desktop keyboard is left as it was: no mode shown, no phone map.
     void desktopUnchanged() {
         WindowSession session({"--phone-conf-file=" VELMORA_SOURCE_DIR "/etc/velmora-phone.conf"},
