@@ -206,18 +206,18 @@ void OptionsImpl::parse(int argc, char** argv, std::string confFile) try {
 
     if (confFile.empty())
         confFile = filePlaces::mainConfFile(programDir);
-    appendConfFile(confFile);
-    curConfFile = confFiles.begin();
-    parseConf(*curConfFile);
-
     po::parsed_options commandLine = po::basic_command_line_parser<char>(argc, argv)
                                          .options(parsedOptions)
                                          .positional(positional)
                                          .allow_unregistered()
                                          .run();
-    // The shipped files first, then the user's own, which may change both.
+
+    appendConfFile(confFile);
+    curConfFile = confFiles.begin();
+    parseConf(*curConfFile);
     parsePhoneConf(commandLine);
     readUserConf();
+
     parseUnregistered(commandLine);
     storeAppending(commandLine, vars, false);
 
@@ -229,9 +229,11 @@ void OptionsImpl::parse(int argc, char** argv, std::string confFile) try {
     throw std::runtime_error(messageOf(error));
 }
 
-// The phone's key map comes right after the main file, so the command line
-// and the further files still override what it sets. Whether keys are read
-// the phone's way is what the main file and the command line say.
+// The phone's key map comes right after the main file, so the user's own
+// file, the command line and the further files still override what it sets.
+// Whether keys are read the phone's way is what the main file and the command
+// line say. A relative name in a file is in the main file's directory (the
+// tree's etc/, or /etc for the system's).
 void OptionsImpl::parsePhoneConf(const po::parsed_options& commandLine) {
     po::variables_map chosen;
     storeAppending(commandLine, chosen, false);
@@ -239,12 +241,16 @@ void OptionsImpl::parsePhoneConf(const po::parsed_options& commandLine) {
     const bool desktopKeys = fromCommandLine("desktop-keys")
                                  ? boost::any_cast<bool>(chosen["desktop-keys"].value())
                                  : getVarAs<bool>("desktop-keys");
-    const std::string fileName = fromCommandLine("phone-conf-file")
+    std::string fileName = fromCommandLine("phone-conf-file")
                                      ? translateEscSeqBackslash(boost::any_cast<const std::string&>(
                                            chosen["phone-conf-file"].value()))
                                      : getVarAs<std::string>("phone-conf-file");
     if (desktopKeys || fileName.empty())
         return;
+    if (!fromCommandLine("phone-conf-file") && fileName[0] != '/') {
+        const std::filesystem::path dir = std::filesystem::path(confFiles.front()).parent_path();
+        fileName = (dir.empty() ? std::string(".") : dir.string()) + "/" + fileName;
+    }
     if (!confFileIdentities.insert(fileIdentity(fileName)).second)
         return;
     curConfFile = confFiles.insert(std::next(curConfFile), fileName);

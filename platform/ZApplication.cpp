@@ -2,6 +2,7 @@
 
 #include "platform/QCopChannel.h"
 #include "platform/QtArguments.h"
+#include "platform/X11IdleScreen.h"
 #include "platform/X11KeyRepeat.h"
 #include "platform/ZMainWidget.h"
 
@@ -31,9 +32,25 @@ ZApplication::ZApplication(int& argc, char** argv, Type)
     X11KeyRepeat::makeDetectable();
     appChannel = new QCopChannel(appChannelName(), this);
     connect(appChannel, &QCopChannel::received, this, &ZApplication::appMessage);
+    idleScreen = new X11IdleScreen(
+        [](void* application) {
+            // Out of the native event's handling, as the window system's own raise comes.
+            auto* self = static_cast<ZApplication*>(application);
+            QMetaObject::invokeMethod(
+                self, [self] { emit self->signalRaise(); }, Qt::QueuedConnection);
+        },
+        this);
+    installNativeEventFilter(idleScreen);
 }
 
-ZApplication::~ZApplication() = default;
+ZApplication::~ZApplication() {
+    removeNativeEventFilter(idleScreen);
+    delete idleScreen;
+}
+
+void ZApplication::mainWindowHidden(bool hidden) {
+    idleScreen->watch(hidden);
+}
 
 QByteArray ZApplication::appChannelName() {
     return "QPE/Application/" + applicationName().toUtf8();

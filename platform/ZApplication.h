@@ -5,6 +5,7 @@
 #include <QSize>
 
 class QCopChannel;
+class X11IdleScreen;
 
 // The phone framework's application object over Qt 6. Qt takes its own
 // arguments (-platform, -display, ...) out of argc/argv in the constructor;
@@ -32,6 +33,11 @@ public:
     // window takes it from the start.
     static QSize geometrySize();
 
+    // The main window went to the background (true) or came back: meanwhile
+    // the select key on the idle screen (the X11 root window, when nothing
+    // else has the keyboard) raises the application.
+    void mainWindowHidden(bool hidden);
+
 signals:
     // A message on the application's own channel.
     void appMessage(const QByteArray& message, const QByteArray& data);
@@ -48,4 +54,5 @@ private:
     bool ownWindowActive() const;
 
     QCopChannel* appChannel = nullptr;
+    X11IdleScreen* idleScreen = nullptr;
 };

@@ -16,6 +16,15 @@ ZKbMainWidget::ZKbMainWidget(QWidget* parent, const char* name, Qt::WindowFlags 
 
 ZKbMainWidget::~ZKbMainWidget() = default;
 
+namespace {
+
+bool isModifierKey(int qtKey) {
+    return qtKey == Qt::Key_Shift || qtKey == Qt::Key_Control || qtKey == Qt::Key_Alt ||
+           qtKey == Qt::Key_Meta || qtKey == Qt::Key_AltGr;
+}
+
+} // namespace
+
 bool ZKbMainWidget::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
@@ -27,7 +36,7 @@ bool ZKbMainWidget::eventFilter(QObject* watched, QEvent* event) {
         if (keepHeldKey(key))
             return true;
         if (!keyedDialog || widget->window() != keyedDialog ||
-            ZSoftKey::keyIndexFor(key->key()) >= 0 || key->key() == Qt::Key_Escape ||
+            softKeyOf(*key) >= 0 || key->key() == Qt::Key_Escape ||
             !takesDialogKey(PhoneKeys::phoneKeyCode(key->key()))) {
             // A key let go over a menu or a dialog is no longer held here: its
             // next press in this window is a press, not a repeat.
@@ -65,7 +74,8 @@ bool ZKbMainWidget::keepHeldKey(QKeyEvent* event) {
     std::unique_ptr<QKeyEvent> meant = heldKeys.track(*event);
     if (!meant)
         meant.reset(static_cast<QKeyEvent*>(event->clone()));
-    if (pressesBeingHandled > 0)
+    // Its press's handler still runs (the dialog is its binding's): after it.
+    if (pressesBeingHandled.contains(meant->key()))
         pendingRelease = std::move(meant);
     else
         dispatchKey(meant.get());
@@ -95,6 +105,15 @@ void ZKbMainWidget::dispatchKey(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // A modifier let go while the key typed with it is still down comes after
+    // that key's release, as on a keypad whose keys carry their characters.
+    if (event->type() == QEvent::KeyRelease && !event->isAutoRepeat() &&
+        isModifierKey(event->key()) && heldKey != 0 && !isModifierKey(heldKey) &&
+        event->key() != heldKey) {
+        deferredModifierReleases.emplace_back(static_cast<QKeyEvent*>(event->clone()));
+        event->accept();
+        return;
+    }
     std::unique_ptr<QKeyEvent> phone = PhoneKeys::phoneEvent(*event);
     if (!phone) {
         // A swallowed repeat counts as handled; a key without a 16-bit code is nobody's.
@@ -104,9 +123,9 @@ void ZKbMainWidget::dispatchKey(QKeyEvent* event) {
     if (phone->type() == QEvent::KeyPress) {
         heldKey = event->key();
         heldScanCode = event->nativeScanCode();
-        ++pressesBeingHandled;
+        pressesBeingHandled.append(event->key());
         keyPressEvent(phone.get());
-        --pressesBeingHandled;
+        pressesBeingHandled.removeLast();
     } else {
         if (!event->isAutoRepeat()) {
             heldKey = 0;
@@ -115,8 +134,14 @@ void ZKbMainWidget::dispatchKey(QKeyEvent* event) {
         keyReleaseEvent(phone.get());
     }
     event->setAccepted(phone->isAccepted());
-    if (pressesBeingHandled == 0 && pendingRelease) {
+    if (pendingRelease && !pressesBeingHandled.contains(pendingRelease->key())) {
         const std::unique_ptr<QKeyEvent> release = std::move(pendingRelease);
         dispatchKey(release.get());
+    }
+    if (heldKey == 0 && !deferredModifierReleases.empty()) {
+        std::vector<std::unique_ptr<QKeyEvent>> deferred;
+        deferred.swap(deferredModifierReleases);
+        for (const std::unique_ptr<QKeyEvent>& release : deferred)
+            dispatchKey(release.get());
     }
 }

@@ -4,10 +4,11 @@
 #include "platform/ZMainWidget.h"
 
 #include <QKeyEvent>
-
+#include <QList>
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 // A main window that takes every key typed into it, whichever of its child
 // widgets has the focus, and hands it to keyPressEvent/keyReleaseEvent as the
@@ -24,12 +25,13 @@ public:
                            Qt::WindowFlags flags = {});
     ~ZKbMainWidget() override;
 
+    // Whether F1 and F2 are the soft keys (the phone's way, the default).
+    void setFunctionKeysOpenMenus(bool on) { functionKeysOpenMenus = on; }
+
     // Keys typed into this dialog (a line editor) reach this window's key
     // handlers as its own do, but for the soft keys and Escape, which stay
     // the dialog's, and the keys takesDialogKey refuses; null: none.
     void setKeyedDialog(QWidget* dialog) { keyedDialog = dialog; }
-    // Whether F1 and F2 are the soft keys (the phone's way, the default).
-    void setFunctionKeysOpenMenus(bool on) { functionKeysOpenMenus = on; }
 
 protected:
     // Whether a key (16-bit code) typed into the keyed dialog is this window's.
@@ -44,11 +46,13 @@ private:
     // The soft key a key event stands for, or -1.
     int softKeyOf(const QKeyEvent& event) const;
 
-    QPointer<QWidget> keyedDialog;
     bool functionKeysOpenMenus = true;
     int heldKey = 0; // the Qt code of the key pressed here and not yet released
     quint32 heldScanCode = 0;
     HeldKeys heldKeys;
-    int pressesBeingHandled = 0;
+    QPointer<QWidget> keyedDialog;
+    // The keys whose press handlers run now, innermost last.
+    QList<int> pressesBeingHandled;
+    std::vector<std::unique_ptr<QKeyEvent>> deferredModifierReleases;
     std::unique_ptr<QKeyEvent> pendingRelease;
 };

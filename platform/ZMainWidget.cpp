@@ -101,5 +101,13 @@ void ZMainWidget::setFullScreenMode(bool on, bool hideSoftKeys) {
 
 void ZMainWidget::showEvent(QShowEvent* event) {
     shownOnce = true;
+    if (auto* application = qobject_cast<ZApplication*>(QCoreApplication::instance()))
+        application->mainWindowHidden(false);
     QWidget::showEvent(event);
+}
+
+void ZMainWidget::hideEvent(QHideEvent* event) {
+    if (auto* application = qobject_cast<ZApplication*>(QCoreApplication::instance()))
+        application->mainWindowHidden(true);
+    QWidget::hideEvent(event);
 }

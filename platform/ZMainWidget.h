@@ -43,6 +43,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Hidden, the window can be raised again from the phone's idle screen.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     TitleStrip* titleStrip = nullptr;

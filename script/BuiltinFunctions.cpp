@@ -129,7 +129,9 @@ void BuiltinFunctions::run(const std::string& name) {
     } else if (name == "write-screen") {
         const std::string file = interpreter.getValueAsString();
         writeScreen(actions().screenText(), file);
-        actions().report("Screen saved to \"" + QString::fromLocal8Bit(file.c_str()) + "\"");
+    } else if (name == "show-message") {
+        const std::string text = interpreter.getValueAsString();
+        actions().report(toText(text));
     } else if (name == "paste") {
         actions().pasteClipboard();
     } else if (name == "menu") {

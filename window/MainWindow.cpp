@@ -208,6 +208,10 @@ void MainWindow::createChild() {
 }
 
 void MainWindow::send(const QString& text) {
+    if (lineEditor) {
+        typeIntoLineEditor(text);
+        return;
+    }
     if (!appExec->running()) {
         slotQuitApp();
         return;

@@ -150,7 +150,11 @@ private:
     // modifiers applied as a keyboard's held ones would be.
     void typeChar(QChar c);
     void lineEditorKey(int code);
+    // Text a binding sends while the line editor is open goes into its line;
+    // a line end sends the line.
+    void typeIntoLineEditor(const QString& text);
     Qt::KeyboardModifiers takeOneShots();
+    void takeKeyboardBack(const QWidget& closedDialog);
     // The keyboard's modes at the title strip's right end.
     void updateModeStatus();
 
@@ -187,6 +191,9 @@ private:
     // The proposed character stands selected in the line editor.
     bool proposingInEditor = false;
     bool lineEndChosen = false;
+    // A report stands in the title strip for reportMs.
+    QString reportShown;
+    static constexpr int reportMs = 4000;
     KeyReader keyReader{*this, readsDesktopKeys()};
     DesktopNotifier notifier;
     PredictiveEngine predictive;

@@ -29,6 +29,7 @@ void MainWindow::slotSendString(const QString& text) {
     }
     const bool accepted = dialog.exec();
     lineEditor = nullptr;
+    takeKeyboardBack(dialog);
     setKeyedDialog(nullptr);
     proposingInEditor = false;
     lineEndChosen = dialog.lineEnd();

@@ -11,6 +11,8 @@
 #include "window/KeypadPicker.h"
 #include "window/LineEditorDialog.h"
 
+#include <QTimer>
+
 // What the keypad types: characters, named keys, the one-shot modifiers,
 // the pickers and the line editor.
 
@@ -65,6 +67,17 @@ bool MainWindow::sendKey(const QString& name) {
     if (!bytes.isEmpty())
         typeBytes(bytes);
     return true;
+}
+
+void MainWindow::typeIntoLineEditor(const QString& text) {
+    for (QChar c : text) {
+        if (c == '\r' || c == '\n') {
+            lineEditor->accept();
+            return;
+        }
+        if (c.isPrint())
+            lineEditor->getLineEdit()->insert(QString(c));
+    }
 }
 
 void MainWindow::lineEditorKey(int code) {
@@ -132,7 +145,9 @@ void MainWindow::pickChar(const QStringList& pages) {
         labels << cells;
     }
     KeypadPicker picker("Symbols", labels, this);
-    if (picker.exec() && picker.chosenCell() >= 0)
+    const bool chosen = picker.exec() && picker.chosenCell() >= 0;
+    takeKeyboardBack(picker);
+    if (chosen)
         typeChar(pages[picker.chosenPage()][picker.chosenCell()]);
 }
 
@@ -148,15 +163,38 @@ void MainWindow::pickKey(const QStringList& pages) {
         labels << cells;
     }
     KeypadPicker picker("Keys", labels, this);
-    if (!picker.exec() || picker.chosenCell() < 0)
+    const bool chosen = picker.exec() && picker.chosenCell() >= 0;
+    takeKeyboardBack(picker);
+    if (!chosen)
         return;
     const QString name = names[picker.chosenPage()][picker.chosenCell()];
     if (!oneShot(name) && !sendKey(name))
         printMessage("No key is named \"" + name.toStdString() + "\"", "WARN");
 }
 
+// Without a window manager nobody hands the keyboard back when a dialog
+// closes; the keys would then go nowhere. A dialog opened from the line
+// editor gives it back to the editor.
+void MainWindow::takeKeyboardBack(const QWidget& closedDialog) {
+    QWidget* next = closedDialog.parentWidget() ? closedDialog.parentWidget()->window() : this;
+    if (lineEditor)
+        next = lineEditor;
+    next->activateWindow();
+}
+
+// In the title strip for a while, and in the diagnostic log: a message box
+// would hold up every key and script until it is closed.
 void MainWindow::report(const QString& text) {
-    printMessage(text.toStdString(), "INFO");
+    logInfo << text.toStdString() << std::endl;
+    reportShown = text;
+    setAppTitle(text);
+    QTimer::singleShot(reportMs, this, [this, text] {
+        if (reportShown != text)
+            return;
+        reportShown.clear();
+        if (!proposing)
+            setAppTitle(title());
+    });
 }
 
 void MainWindow::updateModeStatus() {

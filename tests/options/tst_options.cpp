@@ -377,6 +377,55 @@ private slots:
         QCOMPARE(options->getVarAs<int>("tab-size"), tabSize);
     }
 
+    // The phone's key map is read right after the main file when keys are
+    // read the phone's way, as the main file and the command line say; its
+    // settings give way to the command line and the further files.
+    void phoneConfFile_data() {
+        QTest::addColumn<QString>("mainConf");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<int>("tabSize");
+        const QString named = "phone-conf-file=DIR/phone.conf\n";
+        QTest::newRow("phone way") << named << QStringList{} << true << 7;
+        QTest::newRow("desktop keys in the main file")
+            << "desktop-keys=1\n" + named << QStringList{} << false << 2;
+        QTest::newRow("phone way from the command line")
+            << "desktop-keys=1\n" + named << QStringList{"--desktop-keys=0"} << true << 7;
+        QTest::newRow("desktop keys from the command line")
+            << named << QStringList{"--desktop-keys=1"} << false << 2;
+        QTest::newRow("the command line names it")
+            << "" << QStringList{"--phone-conf-file=DIR/phone.conf"} << true << 7;
+        QTest::newRow("the command line names another")
+            << named << QStringList{"--phone-conf-file=DIR/none.conf"} << false << 2;
+        QTest::newRow("the command line over the phone file")
+            << named << QStringList{"--tab-size=4"} << true << 4;
+        QTest::newRow("a further file over the phone file")
+            << named << QStringList{"--conf-file=DIR/x.conf"} << true << 5;
+        QTest::newRow("named as the main file: read once")
+            << "phone-conf-file=DIR/main.conf\ntab-size=3\n"
+            << QStringList{} << false << 3;
+    }
+    void phoneConfFile() {
+        QFETCH(QString, mainConf);
+        QFETCH(QStringList, args);
+        QFETCH(bool, read);
+        QFETCH(int, tabSize);
+        writeFile("main.conf", inDir(mainConf));
+        writeFile("phone.conf", "tab-size=7\nset-key.keycode-0x32=(suggest-char \"abc\")\n");
+        writeFile("x.conf", "tab-size=5\n");
+        QStringList commandLine{"/opt/velmora/bin/velmora"};
+        for (const QString& a : args)
+            commandLine << inDir(a);
+        parse(commandLine);
+        QCOMPARE(options->keyActions.count("keycode-0x32") == 1, read);
+        QCOMPARE(options->getVarAs<int>("tab-size"), tabSize);
+        const QStringList files =
+            toStringList({options->confFiles.begin(), options->confFiles.end()});
+        QCOMPARE(files.contains(path("phone.conf")), read);
+        if (read)
+            QCOMPARE(files.indexOf(path("phone.conf")), 1);
+    }
+
     void boolFromFurtherFileWins() {
         writeFile("main.conf", "hold = false\n");
         writeFile("x.conf", "hold = false\n");

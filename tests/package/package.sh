@@ -34,7 +34,7 @@ mapfile -t terminfo_names < <(grep -m1 -v -e '^#' -e '^[[:space:]]*$' "$source/e
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 {
-    printf '%s\n' ./etc/velmora.conf ./usr/bin/velmora ./usr/share/lucon.ttf \
+    printf '%s\n' ./etc/velmora.conf ./etc/velmora-phone.conf ./usr/bin/velmora ./usr/share/lucon.ttf \
         ./usr/share/applications/velmora.desktop ./usr/share/man/man1/velmora.1.gz \
         ./usr/share/doc/velmora/README.md ./usr/share/doc/velmora/copyright \
         ./usr/share/doc/velmora/changelog.Debian.gz \
@@ -52,6 +52,8 @@ while read -r f; do
     [ -L "$root/$f" ] || [ "$(mode "$f")" = 644 ] || fail "$f has mode $(mode "$f"), not 644"
 done < <(grep -v usr/bin/velmora "$work/expected")
 cmp -s "$root/etc/velmora.conf" "$source/etc/velmora.conf" || fail "etc/velmora.conf is not the shipped file"
+cmp -s "$root/etc/velmora-phone.conf" "$source/etc/velmora-phone.conf" ||
+    fail "etc/velmora-phone.conf is not the shipped file"
 cmp -s "$root/usr/share/doc/velmora/README.md" "$source/README.md" || fail "README.md is not the repository's"
 [ "$(readlink "$root/usr/share/lucon.ttf")" = fonts/truetype/dejavu/DejaVuSansMono.ttf ] ||
     fail "usr/share/lucon.ttf is no link to DejaVu Sans Mono"
@@ -77,7 +79,8 @@ if grep -E '^[EW]: ' "$work/lintian.log"; then fail "lintian finds the faults ab
 # Control: the configuration is a conffile; the libraries the program needs
 # come with it, each from a package that Depends names.
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles >"$work/conffiles"
-[ "$(cat "$work/conffiles")" = /etc/velmora.conf ] || fail "conffiles: $(cat "$work/conffiles")"
+[ "$(cat "$work/conffiles")" = $'/etc/velmora.conf\n/etc/velmora-phone.conf' ] ||
+    fail "conffiles: $(cat "$work/conffiles")"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 depends_names=$(sed 's/([^)]*)//g; s/|/,/g' <<<"$depends" | tr ',' '\n' | tr -d ' ')

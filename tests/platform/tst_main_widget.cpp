@@ -189,6 +189,22 @@ private slots:
         QCOMPARE(window->keys, QStringList({"p:0x35", "p:0x35", "p:0x35", "p:0x35", "r:0x35"}));
     }
 
+    // X names a key's release by the modifiers held then: # typed as Shift+3
+    // and let go after Shift comes back as 3. The window sees #'s press and
+    // release, and Shift's release after it.
+    void keyTypedWithShiftReleasedAfterIt() {
+        const auto send = [this](QEvent::Type type, int key, quint32 scanCode,
+                                 Qt::KeyboardModifiers modifiers) {
+            QKeyEvent event(type, key, modifiers, scanCode, 0, 0);
+            QCoreApplication::sendEvent(content, &event);
+        };
+        send(QEvent::KeyPress, Qt::Key_Shift, 50, Qt::NoModifier);
+        send(QEvent::KeyPress, Qt::Key_NumberSign, 12, Qt::ShiftModifier);
+        send(QEvent::KeyRelease, Qt::Key_Shift, 50, Qt::ShiftModifier);
+        send(QEvent::KeyRelease, Qt::Key_3, 12, Qt::NoModifier);
+        QCOMPARE(window->keys, QStringList({"p:0x1020", "p:0x23", "r:0x23", "r:0x1020"}));
+    }
+
     void softKeysOpenTheirMenus_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("byClick");

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -15,6 +16,7 @@ class RecordedActions : public ScriptActions {
 public:
     QStringList calls;
     bool proposed = false;
+    std::function<void()> onPick;
 
     void send(const QString& text) override { calls << "send " + text; }
     void pasteClipboard() override { calls << "paste"; }
@@ -27,7 +29,11 @@ public:
         return modifier == "Control" || modifier == "Alt";
     }
     bool charProposed() const override { return proposed; }
-    void pickChar(const QStringList& pages) override { calls << "pick char " + pages.join('|'); }
+    void pickChar(const QStringList& pages) override {
+        calls << "pick char " + pages.join('|');
+        if (onPick)
+            onPick();
+    }
     void pickKey(const QStringList& pages) override { calls << "pick key " + pages.join('|'); }
     void report(const QString& text) override { calls << "report " + text; }
     void suggestChar(const QString& chars) override { calls << "suggest " + chars; }
@@ -104,6 +110,22 @@ private slots:
             << QStringList{"accept", "menu Left.Paste (paste)", "accept"};
         QTest::newRow("an unknown function still takes the pending character")
             << QByteArray("(pasted)") << QStringList{"accept"};
+        QTest::newRow("keys and one-shot modifiers")
+            << QByteArray("(send-key \"Up\")(one-shot \"Control\")")
+            << QStringList{"accept", "key Up", "accept", "one-shot Control"};
+        QTest::newRow("an unknown key is an error")
+            << QByteArray("(send-key \"Nope\")(send \"x\")") << QStringList{"accept", "key Nope"};
+        QTest::newRow("an unknown modifier is an error")
+            << QByteArray("(one-shot \"Hyper\")(send \"x\")")
+            << QStringList{"accept", "one-shot Hyper"};
+        QTest::newRow("accept-char-or-key sends the key when nothing is proposed")
+            << QByteArray("(accept-char-or-key \"Right\")") << QStringList{"key Right"};
+        QTest::newRow("a message for the user")
+            << QByteArray("(show-message \"Screen saved to f\")")
+            << QStringList{"accept", "report Screen saved to f"};
+        QTest::newRow("pickers take every page given")
+            << QByteArray("(pick-char \"ab\" \"c\")(pick-key \"Escape Tab\")")
+            << QStringList{"accept", "pick char ab|c", "accept", "pick key Escape Tab"};
         QTest::newRow("search: the text one character a byte, up to a NUL")
             << QByteArray("(search-dlg)(search \"\\xe4b\\x00c\")(search-next -1)(search-next 1)")
             << QStringList{"accept", "search dialog",  "accept", "search \u00e4b",
@@ -160,6 +182,28 @@ private slots:
         }
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("root:x:0:0\n"));
+    }
+
+    // A character proposed is taken, not the key sent.
+    void acceptCharOrKeyTakesTheProposal() {
+        RecordedActions actions;
+        actions.proposed = true;
+        ScriptInterpreter interpreter;
+        interpreter.connect(&actions);
+        interpreter.eval("(accept-char-or-key \"Right\")");
+        QCOMPARE(actions.calls, QStringList{"accept"});
+    }
+
+    // A function that runs another script before it returns (a key typed
+    // into the dialog it opened) lets the outer script go on where it stood.
+    void nestedScriptLetsTheOuterOneGoOn() {
+        RecordedActions actions;
+        ScriptInterpreter interpreter;
+        interpreter.connect(&actions);
+        actions.onPick = [&] { interpreter.eval("(send \"inner\")"); };
+        interpreter.eval("(pick-char \"a\")(send \"outer\")");
+        QCOMPARE(actions.calls, QStringList({"accept", "pick char a", "accept", "send inner",
+                                             "accept", "send outer"}));
     }
 };
 

@@ -59,7 +59,7 @@ void playKeys(QWidget& window, const QString& sequence, int longKeyMs) {
     }
 }
 
-void resetOptions(const QStringList& args) {
+void resetOptions(const QStringList& args, const QString& mainConfFile) {
     optionsImpl.~OptionsImpl();
     new (&optionsImpl) OptionsImpl();
     argStorage.assign(1, "/velmora-test/bin/velmora");
@@ -69,18 +69,20 @@ void resetOptions(const QStringList& args) {
     for (std::string& s : argStorage)
         argPointers.push_back(s.data());
     argPointers.push_back(nullptr);
-    const std::string mainConf = "/nonexistent/velmora.conf";
+    const std::string mainConf =
+        mainConfFile.isEmpty() ? "/nonexistent/velmora.conf" : mainConfFile.toStdString();
     optionsImpl.parse(int(argStorage.size()), argPointers.data(), mainConf);
     // Without the main file's viewing entry the menus start as the window made them.
-    std::erase(optionsImpl.evalQueue, OptionsImpl::viewingExpression(mainConf));
+    if (mainConfFile.isEmpty())
+        std::erase(optionsImpl.evalQueue, OptionsImpl::viewingExpression(mainConf));
 }
 
-WindowSession::WindowSession(const QStringList& args, Child child) {
+WindowSession::WindowSession(const QStringList& args, Child child, const QString& mainConf) {
     QStringList all{"--log=1", "--log-file=" + path("screen.log"), "--max-log-file-size=0"};
     all += args;
     if (child != ChildFromOptions)
         all += {"-e", "sh", "-c", "stty raw -echo; exec cat > '" + path("input") + "'"};
-    resetOptions(all);
+    resetOptions(all, mainConf);
     scripts = std::make_unique<ScriptInterpreter>();
     mainWindow = std::make_unique<MainWindow>(nullptr, "mainWindow", scripts.get());
     scripts->connect(mainWindow.get());

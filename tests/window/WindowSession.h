@@ -23,8 +23,10 @@ public:
         NotStarted        // the recording cat, not started
     };
 
-    // args: options after the program name.
-    explicit WindowSession(const QStringList& args = {}, Child child = Recorder);
+    // args: options after the program name; mainConf: the main configuration
+    // file (none when empty).
+    explicit WindowSession(const QStringList& args = {}, Child child = Recorder,
+                           const QString& mainConf = {});
     ~WindowSession();
 
     MainWindow& window() const { return *mainWindow; }
@@ -52,5 +54,5 @@ void playKeys(QWidget& window, const QString& sequence, int longKeyMs);
 
 // Replaces the global option registry by one read from this command line
 // (after the program name), with no main configuration file and so no
-// viewing entry for it.
-void resetOptions(const QStringList& args);
+// viewing entry for it, or with mainConf as the main file.
+void resetOptions(const QStringList& args, const QString& mainConf = {});
