@@ -242,9 +242,9 @@ void OptionsImpl::parsePhoneConf(const po::parsed_options& commandLine) {
                                  ? boost::any_cast<bool>(chosen["desktop-keys"].value())
                                  : getVarAs<bool>("desktop-keys");
     std::string fileName = fromCommandLine("phone-conf-file")
-                                     ? translateEscSeqBackslash(boost::any_cast<const std::string&>(
-                                           chosen["phone-conf-file"].value()))
-                                     : getVarAs<std::string>("phone-conf-file");
+                               ? translateEscSeqBackslash(boost::any_cast<const std::string&>(
+                                     chosen["phone-conf-file"].value()))
+                               : getVarAs<std::string>("phone-conf-file");
     if (desktopKeys || fileName.empty())
         return;
     if (!fromCommandLine("phone-conf-file") && fileName[0] != '/') {

@@ -35,9 +35,8 @@ bool ZKbMainWidget::eventFilter(QObject* watched, QEvent* event) {
     if (widget->window() != this) { // menus and dialogs are windows of their own
         if (keepHeldKey(key))
             return true;
-        if (!keyedDialog || widget->window() != keyedDialog ||
-            softKeyOf(*key) >= 0 || key->key() == Qt::Key_Escape ||
-            !takesDialogKey(PhoneKeys::phoneKeyCode(key->key()))) {
+        if (!keyedDialog || widget->window() != keyedDialog || softKeyOf(*key) >= 0 ||
+            key->key() == Qt::Key_Escape || !takesDialogKey(PhoneKeys::phoneKeyCode(key->key()))) {
             // A key let go over a menu or a dialog is no longer held here: its
             // next press in this window is a press, not a repeat.
             if (key->type() == QEvent::KeyRelease && !key->isAutoRepeat())
