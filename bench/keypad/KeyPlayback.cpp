@@ -54,4 +54,6 @@ void KeyPlayback::play(QWidget& window, const std::vector<KeyEffects::Press>& pr
     };
     QTimer::singleShot(0, *step);
     done.exec();
+    // The step holds itself (each press queues the next): let it go.
+    *step = nullptr;
 }
