@@ -29,10 +29,11 @@ measure_after() {
     if ! wait_for 10 eval '[ "$(sizes)" -gt "$seen" ]'; then
         fail "the child was told no new size"
     fi
-    # Every step of several keys may tell a size: wait until they stop.
+    # Every step of several keys may tell a size: wait until they stop (a
+    # sanitizer build takes more than a second for a step).
     local now
     seen=$(sizes)
-    while sleep 0.6; now=$(sizes); [ "$now" -gt "$seen" ]; do seen=$now; done
+    while sleep 1.5; now=$(sizes); [ "$now" -gt "$seen" ]; do seen=$now; done
     import -window "$w" "$work/shot.png"
     local box
     # The block's bounding box: every other pixel made black, then trimmed.
