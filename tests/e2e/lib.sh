@@ -9,7 +9,13 @@ pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-    if [ "${KEEP_E2E:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
+    # A child of the terminal may still be writing there (a shell's history
+    # as it is hung up): try once more, and leave it if it still holds on.
+    if [ "${KEEP_E2E:-}" ]; then
+        echo "kept $work"
+    else
+        rm -rf "$work" 2>/dev/null || { sleep 1; rm -rf "$work" || true; }
+    fi
 }
 trap cleanup EXIT
 
