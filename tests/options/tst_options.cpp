@@ -1,5 +1,6 @@
 #include "options/FilePlaces.h"
 #include "options/Options.h"
+#include "tests/support/EnvironmentSetting.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,29 +50,6 @@ QStringList toStringList(const std::vector<std::string>& words) {
         list << QString::fromStdString(w);
     return list;
 }
-
-// Sets an environment variable (unsets it for a null value) while it lives.
-class EnvironmentSetting {
-public:
-    EnvironmentSetting(const char* name, const QString& value)
-        : name(name), had(qEnvironmentVariableIsSet(name)), old(qgetenv(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, QFile::encodeName(value));
-    }
-    ~EnvironmentSetting() {
-        if (had)
-            qputenv(name, old);
-        else
-            qunsetenv(name);
-    }
-
-private:
-    const char* name;
-    bool had;
-    QByteArray old;
-};
 
 } // namespace
 

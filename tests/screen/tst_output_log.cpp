@@ -1,5 +1,6 @@
 // The output log file: a copy of every text the screen is given.
 #include "ScreenProbe.h"
+#include "tests/support/EnvironmentSetting.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,33 +12,6 @@
 
 #include <memory>
 #include <stdexcept>
-
-namespace {
-
-// Sets an environment variable (unsets it for a null value) while it lives.
-class EnvironmentSetting {
-public:
-    EnvironmentSetting(const char* name, const QString& value)
-        : name(name), had(qEnvironmentVariableIsSet(name)), old(qgetenv(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, QFile::encodeName(value));
-    }
-    ~EnvironmentSetting() {
-        if (had)
-            qputenv(name, old);
-        else
-            qunsetenv(name);
-    }
-
-private:
-    const char* name;
-    bool had;
-    QByteArray old;
-};
-
-} // namespace
 
 class OutputLogTest : public QObject {
     Q_OBJECT
