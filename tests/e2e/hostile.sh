@@ -172,6 +172,8 @@ case_request_flood() {
     wait_for 120 test -e "$out/flooded" || fail "the child could not write its requests"
     xdotool key --window "$window" F12
     wait_for 10 test -e "$out/screen.txt" || fail "the window does not respond"
+    # The title comes after the last request: every answer has been made or dropped.
+    wait_for 120 title_is flooded || fail "the requests are not all taken; the title is $(title | head -c 200)"
     local grown=$(($(vm_hwm_kb) - before))
     # AddressSanitizer keeps freed memory in quarantine: no bound to read there.
     if ! ldd "$program" | grep -q libasan; then
@@ -184,6 +186,7 @@ case_request_flood() {
     wait_for 60 test -e "$out/read" || fail "the child did not finish reading"
     local read
     read=$(cat "$out/read")
+    echo "velmora grew by $grown kB; the child read $read bytes"
     [ "$read" -gt 0 ] && [ "$read" -le $((1 << 20 | 1 << 17)) ] || fail "the child read $read bytes"
 }
 

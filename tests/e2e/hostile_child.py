@@ -7,8 +7,10 @@
       the answer to INPUT alone, since answers come in order.
   hostile_child.py flood COUNT DIR
       Waits for DIR/start, writes COUNT cursor position requests while reading
-      nothing, creates DIR/flooded, waits for DIR/drain, then reads until the
-      answers stop and writes their number of bytes to DIR/read.
+      nothing, sets the title "flooded" (shown once the terminal has taken
+      every request before it), creates DIR/flooded, waits for DIR/drain,
+      then reads until the answers stop and writes their number of bytes to
+      DIR/read.
 
 The terminal is raw, so nothing typed or answered is echoed. Afterwards the
 child stays, so the window can still be looked at.
@@ -77,6 +79,7 @@ def flood(count, directory):
     for _ in range(count // 4096):
         write_all(request)
     write_all(b"\x1b[6n" * (count % 4096))
+    write_all(b"\x1b]0;flooded\x07")
     open(os.path.join(directory, "flooded"), "w").close()
     wait_for_file(os.path.join(directory, "drain"))
     total = read_while_coming(2)
