@@ -8,6 +8,7 @@
 #include "screen/parser/Utf8Decoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -48,24 +49,48 @@ void Terminal::spend(size_t cells) {
 
 // A row touched by an erase, an insertion or a deletion costs a row of work.
 void Terminal::markDirty(int row) {
-    damage[size_t(row)] = 1;
+    damage[size_t(row)] = changedAndStale;
     damaged = true;
     spend(size_t(width));
 }
 
-void Terminal::markRows(int first, int last) {
-    std::fill(damage.begin() + first, damage.begin() + last + 1, 1);
+// The shown rows move as the text did: a row's pixels stay valid where its
+// text went, the rows scrolled in are stale, and every row of the region
+// counts as changed. A view that cannot follow the moves repaints the stale
+// and the moved rows alike.
+void Terminal::noteMove(int first, int last, int by) {
+    const auto from = damage.begin() + first;
+    const auto end = damage.begin() + last + 1;
+    if (by > 0)
+        std::rotate(from, from + by, end);
+    else
+        std::rotate(from, end + by, end);
+    const int newFirst = by > 0 ? last - by + 1 : first;
+    for (int row = first; row <= last; ++row)
+        damage[size_t(row)] |= changedBit;
+    std::fill(damage.begin() + newFirst, damage.begin() + newFirst + std::abs(by), changedAndStale);
     damaged = true;
+    if (!rowMoves.empty() && rowMoves.back().first == first && rowMoves.back().last == last &&
+        (rowMoves.back().by > 0) == (by > 0))
+        rowMoves.back().by += by;
+    else if (rowMoves.size() < maxRowMoves)
+        rowMoves.push_back({first, last, by});
+    else
+        markAllDirty();
 }
 
 void Terminal::markAllDirty() {
-    std::fill(damage.begin(), damage.end(), 1);
+    std::fill(damage.begin(), damage.end(), changedAndStale);
+    rowMoves.clear();
+    movesLost = true;
     damaged = true;
     spend(size_t(width) * size_t(height));
 }
 
 void Terminal::clearDamage() {
     std::fill(damage.begin(), damage.end(), 0);
+    rowMoves.clear();
+    movesLost = false;
     damaged = false;
 }
 
@@ -196,7 +221,7 @@ void Terminal::printChar(char32_t ch) {
 // `last`: the cursor moves past them, or stays on the last column with a
 // wrap pending.
 void Terminal::written(char32_t last, int cells) {
-    damage[size_t(cy)] = 1;
+    damage[size_t(cy)] = changedAndStale;
     damaged = true;
     spend(size_t(cells));
     lastPrinted = last;
@@ -222,7 +247,7 @@ void Terminal::joinMark(char32_t ch) {
     if ((row[column].attrs & WideTail) && column > 0)
         --column;
     row.addMark(column, ch);
-    damage[size_t(cy)] = 1;
+    damage[size_t(cy)] = changedAndStale;
     damaged = true;
     spend(1);
 }
@@ -339,8 +364,8 @@ void Terminal::scrollRows(int first, int n, bool keep) {
     for (int row = bottom - n + 1; row <= bottom; ++row)
         (*lines)[row].clear(pen);
     ++scrollCount;
+    noteMove(first, bottom, n);
     // The rows cleared, and one cell for each row moved.
-    markRows(first, bottom);
     spend(size_t(n) * size_t(width) + size_t(bottom - first + 1));
 }
 
@@ -356,7 +381,7 @@ void Terminal::scrollRowsDown(int first, int n) {
     for (int row = first; row < first + n; ++row)
         (*lines)[row].clear(pen);
     ++scrollCount;
-    markRows(first, bottom);
+    noteMove(first, bottom, -n);
     spend(size_t(n) * size_t(width) + size_t(bottom - first + 1));
 }
 
@@ -696,6 +721,8 @@ void Terminal::resize(int columns, int newRows, std::vector<Spot>& spots) {
         saved->x = std::clamp(saved->x, 0, width - 1);
         saved->y = std::clamp(saved->y, 0, height - 1);
     }
-    damage.assign(size_t(height), 1);
+    damage.assign(size_t(height), changedAndStale);
+    rowMoves.clear();
+    movesLost = true;
     damaged = true;
 }

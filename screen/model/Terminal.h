@@ -92,7 +92,19 @@ public:
     std::string screenText() const;
 
     // Rows changed since clearDamage(); scrolled() counts scrolls of the screen.
-    bool rowDamaged(int row) const { return damage[size_t(row)] != 0; }
+    bool rowDamaged(int row) const { return (damage[size_t(row)] & changedBit) != 0; }
+    // The scrolls since clearDamage(), in order, rows [first, last] moving up
+    // by `by` (down when negative), with consecutive alike ones joined; empty
+    // and lost when they could not be followed (a resize, too many). A view
+    // that moves its pixels the same way repaints only the stale rows.
+    struct RowMove {
+        int first;
+        int last;
+        int by;
+    };
+    const std::vector<RowMove>& moves() const { return rowMoves; }
+    bool rowMovesLost() const { return movesLost; }
+    bool rowStale(int row) const { return (damage[size_t(row)] & staleBit) != 0; }
     bool anyDamage() const { return damaged; }
     void clearDamage();
     uint64_t scrolled() const { return scrollCount; }
@@ -189,7 +201,7 @@ private:
     static std::string describe(const VtSequence& s);
 
     void markDirty(int row);
-    void markRows(int first, int last);
+    void noteMove(int first, int last, int by);
     void markAllDirty();
     void spend(size_t cells);
     Line& current() { return (*lines)[cy]; }
@@ -229,7 +241,13 @@ private:
     // could not move on (the last column without autowrap).
     int lastX = -1;
     int lastY = -1;
+    static constexpr uint8_t changedBit = 1;
+    static constexpr uint8_t staleBit = 2;
+    static constexpr uint8_t changedAndStale = changedBit | staleBit;
     std::vector<uint8_t> damage;
+    std::vector<RowMove> rowMoves;
+    static constexpr size_t maxRowMoves = 8;
+    bool movesLost = true;
     bool damaged = true;
     size_t work = 0;
     size_t workBound = SIZE_MAX;

@@ -168,9 +168,11 @@ void TextArea::feed(const QByteArray& bytes) {
 }
 
 bool TextArea::showStep() {
-    // A selection ends when the text under it is erased or written over.
+    // A selection ends when the text under it is erased or written over, or
+    // scrolled away (also when outside the rows a region scrolled).
     std::vector<int> selectedRows;
-    if (selection.isCurrent(*model)) {
+    const bool selectionShown = selection.isCurrent(*model);
+    if (selectionShown) {
         for (int row = 0; row < model->rows(); ++row) {
             const auto [from, to] = selection.columns(row, model->columns());
             if (to > from && !model->rowDamaged(row))
@@ -185,8 +187,9 @@ bool TextArea::showStep() {
         blinkHidden = false;
         blinkTimer.start();
     }
+    const bool selectionMoved = selectionShown && !selection.isCurrent(*model);
     for (const int row : selectedRows) {
-        if (row < model->rows() && model->rowDamaged(row)) {
+        if (selectionMoved || (row < model->rows() && model->rowDamaged(row))) {
             selection.clear();
             everythingDamaged = true; // its highlight on the other rows too
             break;
@@ -469,10 +472,19 @@ void TextArea::frame() {
                 region += QRect(contents.left(), contents.top() + row * cell.height(),
                                 contents.width(), cell.height());
         };
+        const bool moved = movePixels();
         for (int row = 0; row < rows; ++row)
-            if (model->rowDamaged(row))
+            if (moved ? model->rowStale(row) : model->rowDamaged(row))
                 addRow(row);
-        if (cursor.x != shownCursor.x || cursor.y != shownCursor.y) {
+        if (moved) {
+            // The cursor's pixels went with the text: where they went is repainted.
+            int from = shownCursor.y;
+            for (const Terminal::RowMove& m : model->moves())
+                if (from >= m.first && from <= m.last)
+                    from = from - m.by >= m.first && from - m.by <= m.last ? from - m.by : -1;
+            addRow(from);
+            addRow(cursor.y);
+        } else if (cursor.x != shownCursor.x || cursor.y != shownCursor.y) {
             addRow(shownCursor.y);
             addRow(cursor.y);
         }
@@ -484,6 +496,26 @@ void TextArea::frame() {
     shownCursor = cursor;
     if (!region.isEmpty())
         update(region);
+}
+
+// Scrolls of the screen move the pixels already shown, as the text moved,
+// so only the rows scrolled in are painted. Only plain text moves so: a
+// highlight, a hover, a proposed character, blinking text or the scrolled-back
+// view are not where their rows went, and those frames repaint the rows.
+bool TextArea::movePixels() {
+    if (model->moves().empty() || model->rowMovesLost() || viewBack != 0 || finder ||
+        hoverLink != 0 || !suggested.isEmpty() || textBlinks || flashing || !selection.isEmpty())
+        return false;
+    const QRect contents = contentsRect();
+    for (const Terminal::RowMove& m : model->moves()) {
+        const int height = m.last - m.first + 1;
+        if (std::abs(m.by) >= height)
+            continue; // every row of it is stale
+        scroll(0, -m.by * cell.height(),
+               QRect(contents.left(), contents.top() + m.first * cell.height(), contents.width(),
+                     height * cell.height()));
+    }
+    return true;
 }
 
 const Line& TextArea::viewLine(int row, Line& storage) const {
@@ -514,7 +546,7 @@ void TextArea::paintEvent(QPaintEvent* event) {
     const Palette& palette = model->palette();
     const Terminal::Cursor cursor = model->cursor();
     const int cursorRow = cursor.y + viewBack;
-    const bool everyRow = firstRow == 0 && lastRow == rows - 1;
+    bool everyRow = firstRow == 0 && lastRow == rows - 1;
     rowPainter->setBlinkOff(blinkHidden);
     Line storage;
     const std::vector<TextSearch::Match> matches =
@@ -524,6 +556,13 @@ void TextArea::paintEvent(QPaintEvent* event) {
     std::vector<RowPainter::Marked> marked;
     for (int row = firstRow; row <= lastRow; ++row) {
         const int y = row * cell.height();
+        // A new line at the bottom and a status line at the top: the rows
+        // between them are left as they are.
+        if (!event->region().intersects(
+                QRect(contents.left(), contents.top() + y, contents.width(), cell.height()))) {
+            everyRow = false;
+            continue;
+        }
         const auto [selectFrom, selectTo] =
             selection.isCurrent(*model) ? selection.columns(row - viewBack, model->columns())
                                         : std::pair(0, 0);

@@ -156,6 +156,7 @@ private:
     void flushDiagnostics();
     void scheduleFrame();
     void frame();
+    bool movePixels();
     void repaintAll();
     // Tells the window when the view's distance from the live screen changed.
     void noteViewMoved();

@@ -1,6 +1,8 @@
 #include "ScreenProbe.h"
 
 #include <QCoreApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 
 void useDefaultOptions() {
@@ -48,4 +50,10 @@ QImage ScreenProbe::picture() {
     QImage image(size(), QImage::Format_RGB32);
     render(&image);
     return image;
+}
+
+QImage ScreenProbe::shown() {
+    QTest::qWait(40);
+    QCoreApplication::processEvents();
+    return screen()->grabWindow(winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }

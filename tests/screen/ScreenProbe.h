@@ -55,6 +55,9 @@ public:
     QString row(int screenRow) const;
     // Waits for the pending frame and paints the widget into an image.
     QImage picture();
+    // Waits for the pending frame and reads back the window's pixels as they
+    // were left by every paint so far (the widget shown as a window).
+    QImage shown();
     // Blinking as an active window sees it, one step at a time.
     void activate(bool on) { setActive(on); }
     void blink() { blinkStep(); }

@@ -3,6 +3,7 @@
 #include "ScreenProbe.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -533,6 +534,77 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.hasBacklog(), 20000);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(s.row(0), "last and the end");
+    }
+
+    // Scrolls move the pixels already shown and paint only the rows scrolled
+    // in: what the window shows after each frame is what painting it all
+    // anew shows, whatever was highlighted, scrolled back or outside a region.
+    void scrolledPixelsMatchAFullPaint_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArrayList>("frames");
+        QTest::addColumn<QString>("then"); // before the frames: "select", "back"
+        QByteArray lines;
+        for (int i = 0; i < 12; ++i)
+            lines += "\x1b[4" + QByteArray::number(i % 8) + "mline " + QByteArray::number(i) +
+                     "\x1b[K\x1b[m\r\n";
+        const QByteArrayList more = {"a\r\nb", "\r\n\x1b[42mgreen\x1b[m\r\n\r\nc",
+                                     "cc\r\n\r\n\r\n\r\n\r\n\r\n\r\nlast"};
+        QTest::newRow("lines") << lines << more << QString();
+        QTest::newRow("more than a screen in a frame")
+            << lines << QByteArrayList{lines + "x", "y\r\n" + lines} << QString();
+        QTest::newRow("region under a status line")
+            << lines + "\x1b[2;5r\x1b[5;1H"
+            << QByteArrayList{"\x1b[1;1Hstatus 1\x1b[5;1H\r\nin\x1b[44m region",
+                              "\r\nmore\x1b[m\r\n\x1b[1;1Hstatus 2\x1b[5;3H", "\r\n\r\nend"}
+            << QString();
+        QTest::newRow("region both ways")
+            << lines + "\x1b[2;5r"
+            << QByteArrayList{"\x1b[5;1H\r\n\r\n\x1b[2;1H\x1bMtop", "\x1bM\x1bM\x1b[5;1H\r\nx",
+                              "\x1b[3;1H\x1b[2L\x1b[M"}
+            << QString();
+        QTest::newRow("a selection") << lines << more << "select";
+        QTest::newRow("a selection above a region")
+            << lines + "\x1b[5;6r\x1b[6;1H" << QByteArrayList{"\r\nx", "\r\ny\r\nz"} << "select";
+        QTest::newRow("scrolled back") << lines << more << "back";
+    }
+
+    void scrolledPixelsMatchAFullPaint() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArrayList, frames);
+        QFETCH(QString, then);
+        ScreenProbe screen(20, 6);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        screen.feed(before);
+        screen.shown();
+        if (then == "select") {
+            const QSize c = screen.cellSize();
+            const QPoint from =
+                screen.contentsRect().topLeft() + QPoint(c.width() / 2, c.height() * 3 / 2);
+            QTest::mousePress(&screen, Qt::LeftButton, Qt::NoModifier, from);
+            QMouseEvent drag(QEvent::MouseMove, from + QPoint(6 * c.width(), 2 * c.height()),
+                             screen.mapToGlobal(from + QPoint(6 * c.width(), 2 * c.height())),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&screen, &drag);
+            QTest::mouseRelease(&screen, Qt::LeftButton, Qt::NoModifier,
+                                from + QPoint(6 * c.width(), 2 * c.height()));
+            QVERIFY(!screen.selectedText().isEmpty());
+            screen.shown();
+        } else if (then == "back") {
+            screen.scrollDelta(-3);
+            QCOMPARE(screen.scrollBack(), 3);
+            screen.shown();
+        }
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            screen.feed(frames[i]);
+            const QImage shown = screen.shown();
+            QCOMPARE(shown.size(), screen.size());
+            if (shown != screen.picture()) {
+                shown.save(QDir::temp().filePath("velmora-scrolled-shown.png"));
+                screen.picture().save(QDir::temp().filePath("velmora-scrolled-painted.png"));
+                QFAIL(qPrintable(QString("frame %1 differs from a full paint").arg(i)));
+            }
+        }
     }
 
     void marginsArePainted() {
