@@ -525,8 +525,19 @@ void QAppExec::fdIsReady(int fd) {
         }
         return;
     }
-    if (readOnce() < 0)
-        endRun(); // end of file or an error: the child side of the terminal is closed
+    // A full read (the line discipline hands over at most 4095 bytes at a
+    // time) means more is waiting: it is read on without a poll in between.
+    // The first read is announced at once, the rest joins it.
+    constexpr qsizetype fullRead = blockSize - 1;
+    for (;;) {
+        const qsizetype n = readOnce();
+        if (n < 0) {
+            endRun(); // end of file or an error: the child side of the terminal is closed
+            return;
+        }
+        if (n < fullRead || queuedOutput() >= outputBound)
+            return;
+    }
 }
 
 bool QAppExec::wantsToRead(int fd) {

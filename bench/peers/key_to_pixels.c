@@ -9,7 +9,8 @@
 //              one taken before it
 //   interrupt  COUNT times: types "yes" and Return, lets it run, presses
 //              Ctrl-C and times it until a green pixel shows (the shell's
-//              prompt has a green background, the output has none)
+//              prompt has colour 46 of 256, 00ff00, as its background; the
+//              output has none)
 // Prints "median p99 count" in microseconds; every figure on stderr with -v.
 //
 // The server reports each drawing on the screen (XDamage on the root
@@ -57,7 +58,7 @@ static int hasGreen(XImage* image) {
         for (int x = 0; x < image->width; ++x) {
             const unsigned p = ((const unsigned*)(image->data + y * image->bytes_per_line))[x];
             const int r = (int)(p >> 16 & 0xff), g = (int)(p >> 8 & 0xff), b = (int)(p & 0xff);
-            if (g >= 128 && r < 100 && b < 100)
+            if (g >= 200 && r < 60 && b < 60)
                 return 1;
         }
     return 0;

@@ -73,8 +73,9 @@ export XDG_RUNTIME_DIR=$dir/run
 mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
 : > "$dir/empty.yml"
 font="DejaVu Sans Mono"
-# The prompt has a green background: the Ctrl-C case looks for it.
-printf '#!/bin/sh\nexec env -i HOME="%s" TERM="$TERM" PATH=/usr/bin:/bin PS1="\\[\\e[42m\\]\\$ \\[\\e[0m\\]" bash --norc --noprofile\n' \
+# The prompt has a green background (00ff00 in every 256-colour palette): the
+# Ctrl-C case looks for it.
+printf '#!/bin/sh\nexec env -i HOME="%s" TERM="$TERM" PATH=/usr/bin:/bin PS1="\\[\\e[48;5;46m\\]\\$ \\[\\e[0m\\]" bash --norc --noprofile\n' \
     "$dir" > "$dir/shell"
 chmod +x "$dir/shell"
 

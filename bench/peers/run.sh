@@ -13,6 +13,11 @@
 #               tree build-speed-install/ beside this repository's sources)
 #   KEY_BENCH   environment: bench_key_to_child of the same build; when set,
 #               the time from a key press to its byte at the child is reported
+#   BEFORE      environment: another velmora (an older build), measured as the
+#               terminal "before" with velmora's command line; name it among
+#               the TERMINALs
+#   PIN         environment: cores every terminal runs on (taskset -c PIN),
+#               the same for all; the machine's other work stays off them
 #
 # For every terminal and workload (workloads.pl) the figure is the wall time
 # of "TERMINAL -e cat FILE" from start to exit, 80x24 cells, DejaVu Sans Mono
@@ -53,6 +58,8 @@ font="DejaVu Sans Mono"
 raw=$dir/raw
 mkdir -p "$dir/w" "$raw" || exit 1
 say() { echo "[peers] $*" >&2; }
+pin=
+[ -n "${PIN:-}" ] && pin="taskset -c $PIN"
 
 # Command lines; @CMD@ is the child command, @SB@ the scrollback option.
 # velmora's cells at --face-size=10 are 9x15 pixels (the peers' 14 px font
@@ -61,11 +68,12 @@ say() { echo "[peers] $*" >&2; }
 declare -A line scrollback package
 line[drain]="$dir/drain @CMD@"
 line[velmora]="$velmora -geometry 720x416 --hold=0 --log=0 --trace-screen=0 --face-size=10 @SB@ -e @CMD@"
+[ -n "${BEFORE:-}" ] && line[before]=${line[velmora]/"$velmora"/$BEFORE}
 line[xterm]="xterm @SB@ -geometry 80x24 -fa '$font:pixelsize=14' -e @CMD@"
 line[st]="st -g 80x24 -f '$font:pixelsize=14' -e @CMD@"
 line[urxvt]="urxvt @SB@ +sb -geometry 80x24 -fn 'xft:$font:pixelsize=14' -e @CMD@"
 line[alacritty]="alacritty --config-file $dir/empty.yml @SB@ -o window.dimensions.columns=80 -o window.dimensions.lines=24 -o 'font.normal.family=\"$font\"' -o font.size=10.5 -e @CMD@"
-scrollback=([velmora]="--max-screen-log-size=$((sbLines + 1))" [xterm]="-sl $sbLines" [urxvt]="-sl $sbLines"
+scrollback=([velmora]="--max-screen-log-size=$((sbLines + 1))" [before]="--max-screen-log-size=$((sbLines + 1))" [xterm]="-sl $sbLines" [urxvt]="-sl $sbLines"
     [alacritty]="-o scrolling.history=$sbLines" [st]="")
 # velmora's bound counts the screen's rows too and, once reached, drops the
 # older half of the log: with 100001 it holds about 50000 of the 100000 lines
@@ -73,7 +81,7 @@ scrollback=([velmora]="--max-screen-log-size=$((sbLines + 1))" [xterm]="-sl $sbL
 fullBound="--max-screen-log-size=$((2 * sbLines))"
 # The key that scrolls back a page; velmora's is bound here, so the figure
 # does not depend on the shipped configuration. st has no scrollback.
-declare -A pageKey=([velmora]=Prior [xterm]=shift+Prior [urxvt]=shift+Prior [alacritty]=shift+Prior)
+declare -A pageKey=([velmora]=Prior [before]=Prior [xterm]=shift+Prior [urxvt]=shift+Prior [alacritty]=shift+Prior)
 pageBinding="--set-key.keycode-0x1016='(scroll-page -1)'"
 
 package=([xterm]=xterm [st]=stterm [urxvt]=rxvt-unicode [alacritty]=alacritty)
@@ -125,12 +133,12 @@ command_for() { # TERMINAL CHILD-COMMAND SCROLLBACK-OPTION
 # exit non-zero when the child's end races with their last read, which says
 # nothing about speed: only a timeout, or a command not found, fails.
 measure_once() { # COMMAND TAG
-    /usr/bin/time -f '%x %e %M' -o "$raw/$2.time" timeout -k 5 "$limit" sh -c "$1" > /dev/null 2> "$raw/$2.err"
+    /usr/bin/time -f '%x %e %M' -o "$raw/$2.time" $pin timeout -k 5 "$limit" sh -c "$1" > /dev/null 2> "$raw/$2.err"
     read -r code took peak < <(tail -n 1 "$raw/$2.time")
     case $code in 124 | 137 | 127) return 1 ;; esac
 }
-printf '#!/bin/sh\ntimeout -k 5 %s sh -c "$ONE_RUN" > /dev/null 2>&1\ncase $? in 124 | 137) exit 1 ;; esac\n' \
-    "$limit" > "$dir/one-run"
+printf '#!/bin/sh\n%s timeout -k 5 %s sh -c "$ONE_RUN" > /dev/null 2>&1\ncase $? in 124 | 137) exit 1 ;; esac\n' \
+    "$pin" "$limit" > "$dir/one-run"
 chmod +x "$dir/one-run"
 # Timed runs with hyperfine: sets median, low, high (s).
 measure_runs() { # COMMAND TAG RUNS WARMUP
@@ -257,7 +265,7 @@ for kind in peer drain; do
             best=${secs[drain.$w]:-}
         else
             for t in "${terminals[@]}"; do
-                case $t in drain | velmora) continue ;; esac
+                case $t in drain | velmora | before) continue ;; esac
                 s=${secs[$t.$w]:-}
                 [ -n "$s" ] && { [ -z "$best" ] || awk -v a="$s" -v b="$best" 'BEGIN { exit !(a < b) }'; } && best=$s
             done

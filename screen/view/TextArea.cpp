@@ -94,7 +94,7 @@ TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
     notifications = opts::getVarAs<bool>("notifications");
 
     frameTimer.setSingleShot(true);
-    connect(&frameTimer, &QTimer::timeout, this, &TextArea::frame);
+    connect(&frameTimer, &QTimer::timeout, this, [this] { frame(); });
     stepTimer.setSingleShot(true);
     stepTimer.setInterval(0);
     connect(&stepTimer, &QTimer::timeout, this, &TextArea::showStep);
@@ -196,7 +196,7 @@ bool TextArea::showStep() {
         }
     }
     flushDiagnostics();
-    scheduleFrame();
+    scheduleFrame(true);
     if (backlogFrom < backlog.size()) {
         stepTimer.start();
         return true;
@@ -429,8 +429,10 @@ void TextArea::repaintAll() {
 }
 
 // At most one frame per interval; while a program asks for synchronized
-// output, frames wait until it is done (or for a bounded time).
-void TextArea::scheduleFrame() {
+// output, frames wait until it is done (or for a bounded time). Output that
+// comes when a frame is due is painted at once: an echoed key shows without
+// waiting for two turns of the event loop.
+void TextArea::scheduleFrame(bool paintNow) {
     if (frameTimer.isActive())
         return;
     // A paint that takes long (glyphs rasterised for the first time: a page of
@@ -443,10 +445,14 @@ void TextArea::scheduleFrame() {
             holdClock.start();
         wait = std::max<qint64>(wait, maxHoldMs - holdClock.elapsed());
     }
+    if (paintNow && wait <= 0) {
+        frame(true);
+        return;
+    }
     frameTimer.start(int(std::max<qint64>(0, wait)));
 }
 
-void TextArea::frame() {
+void TextArea::frame(bool paintNow) {
     if (model->modes().synchronizedOutput && holdClock.isValid() &&
         holdClock.elapsed() < maxHoldMs) {
         scheduleFrame();
@@ -494,7 +500,11 @@ void TextArea::frame() {
     shownScrolls = model->scrolled();
     shownHistory = model->historySize();
     shownCursor = cursor;
-    if (!region.isEmpty())
+    if (region.isEmpty())
+        return;
+    if (paintNow)
+        repaint(region);
+    else
         update(region);
 }
 

@@ -154,8 +154,8 @@ private:
     // One step of the backlog; true when some of it is left for the next.
     bool showStep();
     void flushDiagnostics();
-    void scheduleFrame();
-    void frame();
+    void scheduleFrame(bool paintNow = false);
+    void frame(bool paintNow = false);
     bool movePixels();
     void repaintAll();
     // Tells the window when the view's distance from the live screen changed.
