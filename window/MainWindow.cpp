@@ -198,9 +198,10 @@ void MainWindow::createChild() {
     // The terminal's size comes from the terminal, never from an inherited variable.
     appExec->unsetEnv("LINES");
     appExec->unsetEnv("COLUMNS");
-    // The output is read on the listener thread and shown on this one.
+    // The output is read on the listener thread and announced on this one:
+    // it is taken and shown at once, not a turn of the event loop later.
     connect(appExec, &QAppExec::readyRead, this, &MainWindow::slotOutputReady,
-            Qt::QueuedConnection);
+            Qt::DirectConnection);
     // The end is shown once: where it was announced, or before quitting.
     connect(
         appExec, &QAppExec::stopped, this, [this] { endToShow = true; }, Qt::DirectConnection);
