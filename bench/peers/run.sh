@@ -3,8 +3,8 @@
 #
 # usage: bench/peers/run.sh [-r RUNS] [-o DIR] [-l SECONDS] [-n] [TERMINAL...]
 #   TERMINALs: drain velmora xterm st urxvt alacritty (the default list)
-#   -r RUNS     timed runs per cell, after one warm-up (default 3); a cell whose
-#               first run took more than 30 s gets at most 3 and no warm-up
+#   -r RUNS     timed rounds, after one warm-up round (default 3); every
+#               terminal runs every workload once a round, in turn
 #   -o DIR      work directory: workloads, raw results (default /tmp/velmora-peers)
 #   -l SECONDS  a run still going after this is killed and reported (default 180)
 #   -n          throughput only: no start-up, memory and scrollback figures
@@ -129,12 +129,16 @@ command_for() { # TERMINAL CHILD-COMMAND SCROLLBACK-OPTION
     s=${s//  / }
     printf '%s' "${s//@CMD@/$2}"
 }
-# One run under /usr/bin/time: sets took (s) and peak (KB). Some terminals
+# One run under /usr/bin/time: sets took (s, wall clock) and peak (KB). Some terminals
 # exit non-zero when the child's end races with their last read, which says
 # nothing about speed: only a timeout, or a command not found, fails.
 measure_once() { # COMMAND TAG
+    local begin end
+    begin=$(date +%s%N)
     /usr/bin/time -f '%x %e %M' -o "$raw/$2.time" $pin timeout -k 5 "$limit" sh -c "$1" > /dev/null 2> "$raw/$2.err"
-    read -r code took peak < <(tail -n 1 "$raw/$2.time")
+    end=$(date +%s%N)
+    read -r code _ peak < <(tail -n 1 "$raw/$2.time")
+    took=$(awk -v a="$begin" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
     case $code in 124 | 137 | 127) return 1 ;; esac
 }
 printf '#!/bin/sh\n%s timeout -k 5 %s sh -c "$ONE_RUN" > /dev/null 2>&1\ncase $? in 124 | 137) exit 1 ;; esac\n' \
@@ -193,27 +197,41 @@ memory_run() { # TERMINAL SCROLLBACK-OPTION
 
 declare -A timedOut secs lo hi start startLo startHi rss sbRss pagedRss memoryOption problem
 memoryRows=()
+measured=()
 for t in "${terminals[@]}"; do
     [ -n "${line[$t]:-}" ] || { problem[$t]="no command line for $t"; continue; }
     [ -z "${binary[$t]:-}" ] || command -v "${binary[$t]}" > /dev/null || { problem[$t]="not installed"; continue; }
+    measured+=("$t")
+done
+# Rounds: in each, every workload on every terminal once, so a change in the
+# machine's other work falls on all of them alike. Round 0 warms up and gives
+# the peak RSS; a cell that timed out is left out of the rounds after.
+declare -A times
+for round in $(seq 0 "$runs"); do
     for w in "${workloads[@]}"; do
-        cmd=$(command_for "$t" "cat $dir/w/$w.txt" "")
-        say "$t $w: $cmd"
-        if ! measure_once "$cmd" "$t.$w.first"; then
-            case $code in 124 | 137) timedOut[$t.$w]=1 ;; esac
-            problem[$t]="${problem[$t]:-}$w: first run failed (see $raw/$t.$w.first.err); "
-            [ "$t" = drain ] || continue
-        fi
-        rss[$t.$w]=$peak
-        n=$runs warm=1
-        if awk -v a="$took" 'BEGIN { exit !(a > 30) }'; then n=$((runs < 3 ? runs : 3)); warm=0; fi
-        # A timed run fails only by running out of time.
-        if measure_runs "$cmd" "$t.$w" "$n" "$warm"; then
-            secs[$t.$w]=$median lo[$t.$w]=$low hi[$t.$w]=$high
-        else
-            timedOut[$t.$w]=1
-        fi
+        for t in "${measured[@]}"; do
+            [ -z "${timedOut[$t.$w]:-}" ] || continue
+            cmd=$(command_for "$t" "cat $dir/w/$w.txt" "")
+            say "round $round, $t $w: $cmd"
+            if ! measure_once "$cmd" "$t.$w.$round"; then
+                case $code in 124 | 137) timedOut[$t.$w]=1 ;; esac
+                problem[$t]="${problem[$t]:-}$w: run $round failed (see $raw/$t.$w.$round.err); "
+                [ "$t" = drain ] || continue
+            fi
+            [ "$round" = 0 ] && rss[$t.$w]=$peak && continue
+            times[$t.$w]+="$took "
+        done
     done
+done
+for t in "${measured[@]}"; do
+    for w in "${workloads[@]}"; do
+        [ -z "${timedOut[$t.$w]:-}" ] && [ -n "${times[$t.$w]:-}" ] || continue
+        read -r median low high < <(tr ' ' '\n' <<< "${times[$t.$w]}" | sed '/^$/d' | sort -g |
+            awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)], a[1], a[NR] }')
+        secs[$t.$w]=$median lo[$t.$w]=$low hi[$t.$w]=$high
+    done
+done
+for t in "${measured[@]}"; do
     [ "$extras" = 1 ] || continue
     measure_runs "$(command_for "$t" true "")" "$t.startup" 10 2 &&
         { start[$t]=$median; startLo[$t]=$low; startHi[$t]=$high; }
