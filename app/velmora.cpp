@@ -10,6 +10,7 @@
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
 
+#include <QFileInfo>
 #include <QLayout>
 #include <QSize>
 #include <QString>
@@ -68,7 +69,22 @@ void fitToCells(MainWindow& window, QSize cells) {
     window.QWidget::layout()->activate();
 }
 
-int runTerminal(ZApplication& application, ScriptInterpreter& interpreter, QSize cells) {
+// Without a session bus the toolkit's accessibility bridge would have one
+// started (dbus-launch, tens of milliseconds) before the first frame, when no
+// screen reader can be listening on it. The address is disabled for this
+// process only, and only while no bus is there at all.
+bool disableMissingSessionBus() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + "/bus"))
+        return false;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    return true;
+}
+
+int runTerminal(ZApplication& application, ScriptInterpreter& interpreter, QSize cells,
+                bool sessionBusDisabled) {
     // The window closes through the program's own quit path, not through Qt's
     // "last window closed" rule, which would also fire when a dialog closes while it is hidden.
     application.setQuitOnLastWindowClosed(false);
@@ -85,6 +101,8 @@ int runTerminal(ZApplication& application, ScriptInterpreter& interpreter, QSize
         interpreter.eval(expression);
     window.show();
     window.screen()->doResize();
+    if (sessionBusDisabled)
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS"); // the child finds its own way to a bus
     window.childProcess()->start();
     return application.exec();
 }
@@ -137,6 +155,7 @@ int velmoraMain(int argc, char** argv) {
         writeLogLine(levelLabel("ERROR") + (optionError.empty() ? noWindowSystem : optionError));
         return 1;
     }
+    const bool sessionBusDisabled = disableMissingSessionBus();
     ZApplication application(commandLine.qtArgc(), commandLine.qtArgv(), ZApplication::GuiClient);
     try {
         if (!optionError.empty()) {
@@ -156,7 +175,7 @@ int velmoraMain(int argc, char** argv) {
                            "single-instance channel is off: "
                         << noChannel << std::endl;
         }
-        return runTerminal(application, interpreter, cells);
+        return runTerminal(application, interpreter, cells, sessionBusDisabled);
     } catch (const std::exception& e) {
         printMessage(e.what(), "ERROR");
     } catch (...) {

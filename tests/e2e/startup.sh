@@ -84,6 +84,27 @@ case_child_words_after_e() {
     cmp "$work/expected" "$work/out.log" || fail "the child got other words: $(od -c "$work/out.log")"
 }
 
+# The window keeps its toolkit from starting a session bus where there is
+# none, but the child gets the environment as it was: no address when there
+# was none, the same address when there was one.
+case_child_gets_the_bus_address_as_it_was() {
+    base_conf | install_tree
+    local address
+    for address in "" "unix:path=$work/no-bus"; do
+        if [ -n "$address" ]; then
+            export DBUS_SESSION_BUS_ADDRESS=$address
+        else
+            unset DBUS_SESSION_BUS_ADDRESS
+        fi
+        rm -f "$work/out.log"
+        start_velmora main --hold=0 --show-status=0 -e sh -c 'printf "[%s]\\n" "${DBUS_SESSION_BUS_ADDRESS-none}"'
+        wait_exit "$last_pid" 15
+        [ "$exit_code" = 0 ] || fail "exit code $exit_code"
+        printf '[%s]\r\n' "${address:-none}" >"$work/expected"
+        cmp "$work/expected" "$work/out.log" || fail "the child got: $(cat "$work/out.log")"
+    done
+}
+
 # One --unhide gives a hidden instance one dialog, one log line, and its window back.
 case_unhide_shows_one_dialog() {
     { base_conf; echo "keycode-0x4a = (toggle 'hide)"; } | install_tree
