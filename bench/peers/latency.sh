@@ -60,7 +60,7 @@ cc -O2 -o "$dir/key_to_pixels" "$here/key_to_pixels.c" -lX11 -lXtst -lXdamage ||
 display=80
 while [ -e /tmp/.X$display-lock ] || [ -e /tmp/.X11-unix/X$display ]; do display=$((display + 1)); done
 # No auto-repeat: a press held while a busy terminal is slow must stay one press.
-Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp -r > "$dir/xvfb.log" 2>&1 &
+Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp -noreset -r > "$dir/xvfb.log" 2>&1 &
 xvfb=$!
 helper=
 trap 'kill $helper $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT

@@ -8,6 +8,7 @@
 #   -o DIR      work directory: workloads, raw results (default /tmp/velmora-peers)
 #   -l SECONDS  a run still going after this is killed and reported (default 180)
 #   -n          throughput only: no start-up, memory and scrollback figures
+#   -s          start-up only: no workloads, no memory runs
 #   -w LIST     workloads, blank-separated (default: all eight, workloads.pl)
 #   VELMORA     environment: the program to measure (default: the install
 #               tree build-speed-install/ beside this repository's sources)
@@ -38,12 +39,14 @@ workloads=()
 dir=/tmp/velmora-peers
 limit=180
 extras=1
-while getopts "r:o:l:w:nh" option; do
+startOnly=0
+while getopts "r:o:l:w:nsh" option; do
     case $option in
         r) runs=$OPTARG ;;
         o) dir=$OPTARG ;;
         l) limit=$OPTARG ;;
         n) extras=0 ;;
+        s) startOnly=1 ;;
         w) read -r -a workloads <<< "$OPTARG" ;;
         *) sed -n '2,/^set -u/{/^set -u/d;s/^# \{0,1\}//;p}' "$0"; exit 2 ;;
     esac
@@ -53,6 +56,7 @@ terminals=("$@")
 [ ${#terminals[@]} -gt 0 ] || terminals=(drain velmora xterm st urxvt alacritty)
 velmora=${VELMORA:-$repo/build-speed-install/bin/velmora}
 [ ${#workloads[@]} -gt 0 ] || workloads=(dense seq color utf8 region refresh sgr256 wide)
+[ "$startOnly" = 0 ] || workloads=()
 sbLines=100000
 font="DejaVu Sans Mono"
 raw=$dir/raw
@@ -235,7 +239,7 @@ for t in "${measured[@]}"; do
     [ "$extras" = 1 ] || continue
     measure_runs "$(command_for "$t" true "")" "$t.startup" 10 2 &&
         { start[$t]=$median; startLo[$t]=$low; startHi[$t]=$high; }
-    [ "$t" = drain ] && continue
+    { [ "$t" = drain ] || [ "$startOnly" = 1 ]; } && continue
     say "$t memory: 100000 lines, then paging back through them"
     rows=("$t")
     memoryOption[$t]=${scrollback[$t]:-}
@@ -257,45 +261,47 @@ for w in "${workloads[@]}"; do size[$w]=$(stat -c %s "$dir/w/$w.txt"); done
 mbs() { awk -v b="${size[$1]}" -v s="$2" 'BEGIN { printf "%.1f", b / 1e6 / s }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "Measured $(date -u +%Y-%m-%dT%H:%MZ) on $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg);"
-echo "MB/s, median of $runs runs (lowest-highest); /peer = to the fastest peer, /drain = to the drain."
-echo
-head="| terminal |"; rule="|---|"
-for w in "${workloads[@]}"; do head+=" $w |"; rule+="---|"; done
-echo "$head"; echo "$rule"
-for t in "${terminals[@]}"; do
-    row="| $t |"
-    for w in "${workloads[@]}"; do
-        [ -z "${timedOut[$t.$w]:-}" ] || { row+=" timed out (>$limit s) |"; continue; }
-        [ -n "${secs[$t.$w]:-}" ] || { row+=" - |"; continue; }
-        row+=" $(mbs "$w" "${secs[$t.$w]}") ($(mbs "$w" "${hi[$t.$w]}")-$(mbs "$w" "${lo[$t.$w]}")) |"
+if [ ${#workloads[@]} -gt 0 ]; then
+    echo "MB/s, median of $runs runs (lowest-highest); /peer = to the fastest peer, /drain = to the drain."
+    echo
+    head="| terminal |"; rule="|---|"
+    for w in "${workloads[@]}"; do head+=" $w |"; rule+="---|"; done
+    echo "$head"; echo "$rule"
+    for t in "${terminals[@]}"; do
+        row="| $t |"
+        for w in "${workloads[@]}"; do
+            [ -z "${timedOut[$t.$w]:-}" ] || { row+=" timed out (>$limit s) |"; continue; }
+            [ -n "${secs[$t.$w]:-}" ] || { row+=" - |"; continue; }
+            row+=" $(mbs "$w" "${secs[$t.$w]}") ($(mbs "$w" "${hi[$t.$w]}")-$(mbs "$w" "${lo[$t.$w]}")) |"
+        done
+        echo "$row"
     done
-    echo "$row"
-done
-echo
-echo "velmora's ratios:"
-echo
-echo "${head/terminal/ratio}"; echo "$rule"
-for kind in peer drain; do
-    row="| /$kind |"
-    for w in "${workloads[@]}"; do
-        best=
-        if [ "$kind" = drain ]; then
-            best=${secs[drain.$w]:-}
-        else
-            for t in "${terminals[@]}"; do
-                case $t in drain | velmora | before) continue ;; esac
-                s=${secs[$t.$w]:-}
-                [ -n "$s" ] && { [ -z "$best" ] || awk -v a="$s" -v b="$best" 'BEGIN { exit !(a < b) }'; } && best=$s
-            done
-        fi
-        if [ -n "$best" ] && [ -n "${secs[velmora.$w]:-}" ]; then
-            row+=" $(ratio "$best" "${secs[velmora.$w]}") |"
-        else
-            row+=" - |"
-        fi
+    echo
+    echo "velmora's ratios:"
+    echo
+    echo "${head/terminal/ratio}"; echo "$rule"
+    for kind in peer drain; do
+        row="| /$kind |"
+        for w in "${workloads[@]}"; do
+            best=
+            if [ "$kind" = drain ]; then
+                best=${secs[drain.$w]:-}
+            else
+                for t in "${terminals[@]}"; do
+                    case $t in drain | velmora | before) continue ;; esac
+                    s=${secs[$t.$w]:-}
+                    [ -n "$s" ] && { [ -z "$best" ] || awk -v a="$s" -v b="$best" 'BEGIN { exit !(a < b) }'; } && best=$s
+                done
+            fi
+            if [ -n "$best" ] && [ -n "${secs[velmora.$w]:-}" ]; then
+                row+=" $(ratio "$best" "${secs[velmora.$w]}") |"
+            else
+                row+=" - |"
+            fi
+        done
+        echo "$row"
     done
-    echo "$row"
-done
+fi
 if [ "$extras" = 1 ]; then
     echo
     echo "| terminal | start-up \`-e true\`, ms, median of 10 (lowest-highest) | peak RSS, dense run, MB |"
@@ -307,9 +313,9 @@ if [ "$extras" = 1 ]; then
         m=-; [ -n "${rss[$t.dense]:-}" ] && m=$(awk -v k="${rss[$t.dense]}" 'BEGIN { printf "%.1f", k / 1000 }')
         echo "| $t | $s | $m |"
     done
-    echo
-    echo "| terminal | peak RSS after a 100000-line cat, MB | and after paging back through it, MB | scrollback option |"
-    echo "|---|---|---|---|"
+    [ "$startOnly" = 0 ] && echo
+    [ "$startOnly" = 1 ] || echo "| terminal | peak RSS after a 100000-line cat, MB | and after paging back through it, MB | scrollback option |"
+    [ "$startOnly" = 1 ] || echo "|---|---|---|---|"
     for t in "${memoryRows[@]}"; do
         b=-; [ -n "${sbRss[$t]:-}" ] && b=$(awk -v k="${sbRss[$t]}" 'BEGIN { printf "%.1f", k / 1000 }')
         p=-; [ -n "${pagedRss[$t]:-}" ] && p=$(awk -v k="${pagedRss[$t]}" 'BEGIN { printf "%.1f", k / 1000 }')
