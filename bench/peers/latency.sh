@@ -9,6 +9,8 @@
 #   -c CPUS     the cores every terminal runs on (taskset; default 12-14)
 #   VELMORA     environment: the program to measure (default: the install
 #               tree build-speed-install/ beside this repository's sources)
+#   BEFORE      environment: another velmora (an older build), measured as the
+#               terminal "before"; name it among the TERMINALs
 #
 # Cases, in one run, the terminals taking turns case by case:
 #   cat    the child is cat: a letter, then BackSpace, each echoed by the
@@ -84,6 +86,7 @@ command_for() { # TERMINAL CHILD...
     shift
     case $t in
         velmora) echo "$velmora -geometry 720x416 --hold=0 --log=0 --trace-screen=0 --face-size=10 -e $*" ;;
+        before) echo "${BEFORE:?BEFORE names the older velmora} -geometry 720x416 --hold=0 --log=0 --trace-screen=0 --face-size=10 -e $*" ;;
         xterm) echo "xterm -geometry 80x24 -fa '$font:pixelsize=14' -e $*" ;;
         st) echo "st -g 80x24 -f '$font:pixelsize=14' -e $*" ;;
         urxvt) echo "urxvt +sb -geometry 80x24 -fn 'xft:$font:pixelsize=14' -e $*" ;;
