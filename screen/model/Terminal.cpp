@@ -59,6 +59,14 @@ void Terminal::markDirty(int row) {
 // counts as changed. A view that cannot follow the moves repaints the stale
 // and the moved rows alike.
 void Terminal::noteMove(int first, int last, int by) {
+    // A region scrolled by its height or more is stale all through: the moves
+    // after it in the same direction change nothing but their sum.
+    if (!rowMoves.empty() && rowMoves.back().first == first && rowMoves.back().last == last &&
+        (rowMoves.back().by > 0) == (by > 0) && std::abs(rowMoves.back().by) > last - first) {
+        rowMoves.back().by += by;
+        damaged = true;
+        return;
+    }
     const auto from = damage.begin() + first;
     const auto end = damage.begin() + last + 1;
     if (by > 0)
