@@ -14,10 +14,9 @@
 // Prints "median p99 count" in microseconds; every figure on stderr with -v.
 //
 // The server reports each drawing on the screen (XDamage on the root
-// window, every rectangle); after each report inside the window the window's rectangle is read back from the
-// root window, so every visual and every way of drawing (core, XRender, GL)
-// is seen the same. The figure is the moment the report came whose image
-// showed the change.
+// window, every rectangle); after each report inside the window the window's rectangle is read back
+// from the root window, so every visual and every way of drawing (core, XRender, GL) is seen the
+// same. The figure is the moment the report came whose image showed the change.
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
