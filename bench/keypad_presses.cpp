@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -212,16 +213,44 @@ int main(int argc, char** argv) {
         startWindow();
     std::printf("keys (presses):");
     const std::pair<const char*, const char*> keys[] = {
-        {"Return", "\r"},   {"Backspace", "\x7f"}, {"Up", "\x1b[A"},      {"Down", "\x1b[B"},
-        {"Left", "\x1b[D"}, {"Right", "\x1b[C"},   {"Escape", "\x1b"},    {"Tab", "\t"},
-        {"Ctrl-C", "\x03"}, {"Home", "\x1b[H"},    {"PageUp", "\x1b[5~"}, {"F5", "\x1b[15~"}};
+        {"Return", "\r"},      {"Backspace", "\x7f"}, {"Up", "\x1b[A"},
+        {"Down", "\x1b[B"},    {"Left", "\x1b[D"},    {"Right", "\x1b[C"},
+        {"Escape", "\x1b"},    {"Tab", "\t"},         {"Alt", ""},
+        {"Alt-X", "\x1bx"},    {"Ctrl-C", "\x03"},    {"Home", "\x1b[H"},
+        {"End", "\x1b[F"},     {"PageUp", "\x1b[5~"}, {"PageDown", "\x1b[6~"},
+        {"Insert", "\x1b[2~"}, {"Delete", "\x1b[3~"}, {"F1", "\x1bOP"},
+        {"F2", "\x1bOQ"},      {"F3", "\x1bOR"},      {"F4", "\x1bOS"},
+        {"F5", "\x1b[15~"},    {"F6", "\x1b[17~"},    {"F7", "\x1b[18~"},
+        {"F8", "\x1b[19~"},    {"F9", "\x1b[20~"},    {"F10", "\x1b[21~"},
+        {"F11", "\x1b[23~"},   {"F12", "\x1b[24~"}};
+    int keysMissing = 0;
     for (const auto& [name, bytes] : keys) {
         const auto presses = planner.key(name);
         std::printf(" %s %s", name, presses ? std::to_string(presses->size()).c_str() : "none");
-        if (presses)
+        // A modifier alone sends nothing: it is played with its letter.
+        if (presses && *bytes)
             play(*presses, bytes, name);
+        else if (!presses)
+            ++keysMissing;
     }
     std::printf("\n");
+    // Ctrl with every letter.
+    std::printf("Ctrl+letter (presses):");
+    size_t ctrlMax = 0, ctrlSum = 0;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        const std::string name = std::string("Ctrl-") + c;
+        const auto presses = planner.key(QString::fromStdString(name));
+        if (!presses) {
+            ++keysMissing;
+            std::printf(" %c none", c);
+            continue;
+        }
+        ctrlMax = std::max(ctrlMax, presses->size());
+        ctrlSum += presses->size();
+        std::printf(" %c %zu", c, presses->size());
+        play(*presses, QByteArray(1, char(c - 'A' + 1)), name);
+    }
+    std::printf("\n  max %zu, mean %.2f\n", ctrlMax, double(ctrlSum) / 26.0);
     if (playing) {
         window->screen()->printOutput("\x1b[?1h");
         const std::pair<const char*, const char*> application[] = {
@@ -282,5 +311,5 @@ int main(int argc, char** argv) {
                                     : "every plan played into the window gave its bytes")
                         : "not played");
     window.reset();
-    return failures || unreachable ? 1 : 0;
+    return failures || unreachable || keysMissing ? 1 : 0;
 }

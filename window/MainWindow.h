@@ -112,6 +112,8 @@ private:
     bool charProposed() const override;
     void pickChar(const QStringList& pages) override;
     void pickKey(const QStringList& pages) override;
+    void pickControl(const QString& cells, const QString& heldCells,
+                     const QString& arrowCells) override;
     void report(const QString& text) override;
     void askAndSendChar() override;
     void askAndSendHexChar() override;

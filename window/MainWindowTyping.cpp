@@ -172,6 +172,30 @@ void MainWindow::pickKey(const QStringList& pages) {
         printMessage("No key is named \"" + name.toStdString() + "\"", "WARN");
 }
 
+void MainWindow::pickControl(const QString& cells, const QString& heldCells,
+                             const QString& arrowCells) {
+    const auto labels = [](const QString& chars) {
+        QStringList out;
+        for (QChar c : chars)
+            out << (c == ' ' ? QString() : "^" + QString(c.toUpper()));
+        return out;
+    };
+    KeypadPicker picker("Ctrl", {labels(cells)}, this);
+    picker.setHeldCells(labels(heldCells));
+    picker.setArrowCells(labels(arrowCells));
+    const bool chosen = picker.exec() && picker.chosenCell() >= 0;
+    takeKeyboardBack(picker);
+    if (!chosen)
+        return;
+    const int cell = picker.chosenCell();
+    const QChar c =
+        cell >= KeypadPicker::firstArrowCell  ? arrowCells[cell - KeypadPicker::firstArrowCell]
+        : cell >= KeypadPicker::firstHeldCell ? heldCells[cell - KeypadPicker::firstHeldCell]
+                                              : cells[cell];
+    oneShots |= Qt::ControlModifier;
+    typeChar(c);
+}
+
 // Without a window manager nobody hands the keyboard back when a dialog
 // closes; the keys would then go nowhere. A dialog opened from the line
 // editor gives it back to the editor.

@@ -12,6 +12,8 @@ using Effect = KeyEffects::Effect;
 using Press = KeyEffects::Press;
 
 constexpr int keyRight = 0x1014, keyLeft = 0x1012;
+// The arrows' cells of a Ctrl picker, in its order: Up, Down, Left, Right.
+const int arrowKeys[] = {0x1013, 0x1015, 0x1012, 0x1014};
 // The picker's cells, in the order of its pages: 1-9, *, 0, #.
 const int cellKeys[] = {0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x2a, 0x30, 0x23};
 
@@ -267,16 +269,36 @@ std::optional<std::vector<Press>> PressPlanner::key(const QString& name) const {
         if (!best || presses.size() < best->size())
             best = std::move(presses);
     };
-    const bool control = name.startsWith("Ctrl-");
-    const QString wanted = control ? "Control" : name;
+    // "Ctrl-C", "Alt-X": a one-shot modifier and the letter typed after it,
+    // or (Ctrl) the letter's cell in a Ctrl picker.
+    const bool modified = name.startsWith("Ctrl-") || name.startsWith("Alt-");
+    const QString modifier = name.startsWith("Ctrl-") ? "Control" : "Alt";
+    const QString wanted = modified ? modifier : name;
+    const QChar letter = modified ? name.back().toLower() : QChar();
+    std::optional<std::vector<Press>> oneShot;
+    const auto considerOneShot = [&](std::vector<Press> presses) {
+        if (!oneShot || presses.size() < oneShot->size())
+            oneShot = std::move(presses);
+    };
     for (const auto& [press, effects] : plain.effects) {
         if (effects.size() != 1)
             continue;
         const Effect& e = effects[0];
-        if (!control && e.kind == Effect::Key && e.text == name)
+        if (!modified && e.kind == Effect::Key && e.text == name)
             consider({press});
-        if (control && e.kind == Effect::OneShot && e.text == wanted)
-            consider({press});
+        if (modified && e.kind == Effect::OneShot && e.text == wanted)
+            considerOneShot({press});
+        if (modifier == "Control" && modified && e.kind == Effect::PickControl) {
+            const int cell = int(e.pages.value(0).indexOf(letter));
+            const int held = int(e.pages.value(1).indexOf(letter));
+            const int arrow = int(e.pages.value(2).indexOf(letter));
+            if (cell >= 0 && cell < 12)
+                consider({press, {cellKeys[cell], false}});
+            if (held >= 0 && held < 12)
+                consider({press, {cellKeys[held], true}});
+            if (arrow >= 0 && arrow < 4)
+                consider({press, {arrowKeys[arrow], false}});
+        }
         if (e.kind == Effect::PickKey)
             for (int p = 0; p < e.pages.size(); ++p) {
                 const QStringList cells = e.pages[p].split(' ', Qt::SkipEmptyParts);
@@ -287,17 +309,21 @@ std::optional<std::vector<Press>> PressPlanner::key(const QString& name) const {
                 for (const Press& turn : turnTo(p, int(e.pages.size())))
                     presses.push_back(turn);
                 presses.push_back({cellKeys[j], false});
-                consider(presses);
+                if (modified)
+                    considerOneShot(presses);
+                else
+                    consider(presses);
             }
     }
-    if (control && best) {
-        const std::optional<Plan> letter = type(name.mid(5).toLower().toStdString());
-        if (!letter)
-            return std::nullopt;
-        best->insert(best->end(), letter->presses.begin(), letter->presses.end());
-        // Nothing after it would take the letter: the accepting key does.
-        if (letter->proposing && plain.accept)
-            best->push_back(*plain.accept);
+    if (modified && oneShot) {
+        const std::optional<Plan> typed = type(QString(letter).toStdString());
+        if (typed) {
+            oneShot->insert(oneShot->end(), typed->presses.begin(), typed->presses.end());
+            // Nothing after it would take the letter: the accepting key does.
+            if (typed->proposing && plain.accept)
+                oneShot->push_back(*plain.accept);
+            consider(*oneShot);
+        }
     }
     return best;
 }

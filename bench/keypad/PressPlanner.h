@@ -38,7 +38,8 @@ public:
     // Predictive typing, with the mode already on; the engine learns the
     // words taken, as the window's does.
     std::optional<Plan> typePredictive(const std::string& text, PredictiveEngine& engine) const;
-    // A named key (Return, Backspace, Up, Escape, Tab, ...) or "Ctrl-C".
+    // A named key (Return, Backspace, Up, Escape, Tab, ...), or "Ctrl-C",
+    // "Alt-X": a letter with a modifier.
     std::optional<std::vector<Press>> key(const QString& name) const;
 
 private:
