@@ -82,7 +82,7 @@ PressPlanner::Layer PressPlanner::readLayer(const QStringList& modes) const {
         if (only(effects, Effect::Accept) && !press.isLong && !layer.accept)
             layer.accept = press;
     // Capitals: the shift key, then the small letter.
-    std::optional<Press> shift;
+    std::optional<Press>& shift = layer.shift;
     for (const auto& [press, effects] : layer.effects)
         if (only(effects, Effect::Shift) && (!shift || !press.isLong))
             shift = press;
@@ -95,15 +95,16 @@ PressPlanner::Layer PressPlanner::readLayer(const QStringList& modes) const {
                     continue;
                 option.presses.insert(option.presses.begin(), *shift);
                 option.firstMultiKey = 0; // the shift key took what was proposed
+                option.shifted = true;
                 addOption(char(std::toupper(c)), option);
             }
         }
     return layer;
 }
 
-// A shortest way through the text: a state is the mode (plain or digits)
-// and the key left proposing; switching the mode before a character is
-// allowed at every step.
+// A shortest way through the text: a state is the mode (plain or digits),
+// caps lock (plain mode only) and the key left proposing; switching the
+// mode or caps lock before a character is allowed at every step.
 std::optional<PressPlanner::Plan> PressPlanner::typeIn(const std::string& text, const Layer& base,
                                                        const Layer& digitLayer) const {
     struct State {
@@ -112,74 +113,97 @@ std::optional<PressPlanner::Plan> PressPlanner::typeIn(const std::string& text, 
         std::vector<double> perChar;
     };
     const Layer* layers[2] = {&base, &digitLayer};
-    // states[mode][pending key] after the characters so far
-    std::map<int, State> states[2];
-    states[0][0] = State{0, {}, {}};
+    // states[mode][{caps lock, pending key}] after the characters so far
+    using States = std::map<std::pair<bool, int>, State>;
+    States states[2];
+    states[0][{false, 0}] = State{0, {}, {}};
     for (char c : text) {
-        std::map<int, State> next[2];
+        States next[2];
+        const bool upper = std::isupper(static_cast<unsigned char>(c));
+        const bool lower = std::islower(static_cast<unsigned char>(c));
         for (int mode = 0; mode < 2; ++mode)
-            for (const auto& [pending, state] : states[mode]) {
-                for (int to = 0; to < 2; ++to) {
-                    std::vector<Press> lead;
-                    int stillPending = pending;
-                    if (to != mode) {
-                        const auto toggle = layers[mode]->toggles.find("digits");
-                        if (toggle == layers[mode]->toggles.end())
-                            continue;
-                        lead.push_back(toggle->second);
-                        stillPending = 0; // a script function takes what was proposed
-                    }
-                    const auto found = layers[to]->chars.find(c);
-                    if (found == layers[to]->chars.end())
-                        continue;
-                    for (const Option& option : found->second) {
-                        std::vector<Press> added = lead;
-                        if (stillPending && option.firstMultiKey == stillPending) {
-                            if (!layers[to]->accept)
+            for (const auto& [key, state] : states[mode]) {
+                const auto [caps, pending] = key;
+                for (int to = 0; to < 2; ++to)
+                    for (bool toCaps : {false, true}) {
+                        std::vector<Press> lead;
+                        int stillPending = pending;
+                        if (to != mode) {
+                            if (caps || toCaps)
                                 continue;
-                            added.push_back(*layers[to]->accept);
+                            const auto toggle = layers[mode]->toggles.find("digits");
+                            if (toggle == layers[mode]->toggles.end())
+                                continue;
+                            lead.push_back(toggle->second);
+                            stillPending = 0; // a script function takes what was proposed
                         }
-                        added.insert(added.end(), option.presses.begin(), option.presses.end());
-                        State& target = next[to][option.pending];
-                        const size_t total = state.cost + cost(added);
-                        if (total >= target.cost)
+                        if (toCaps != caps) {
+                            // On: shift, then caps lock; off: one more press.
+                            if (to != 0 || !layers[0]->shift)
+                                continue;
+                            lead.insert(lead.end(), toCaps ? 2 : 1, *layers[0]->shift);
+                            stillPending = 0;
+                        }
+                        // Caps lock types every letter as a capital.
+                        if (toCaps && lower)
                             continue;
-                        target.cost = total;
-                        target.presses = state.presses;
-                        target.presses.insert(target.presses.end(), added.begin(), added.end());
-                        target.perChar = state.perChar;
-                        target.perChar.push_back(double(cost(added)));
+                        const char plainChar =
+                            toCaps && upper ? char(std::tolower(static_cast<unsigned char>(c))) : c;
+                        const auto found = layers[to]->chars.find(plainChar);
+                        if (found == layers[to]->chars.end())
+                            continue;
+                        for (const Option& option : found->second) {
+                            if (toCaps && option.shifted)
+                                continue;
+                            std::vector<Press> added = lead;
+                            if (stillPending && option.firstMultiKey == stillPending) {
+                                if (!layers[to]->accept)
+                                    continue;
+                                added.push_back(*layers[to]->accept);
+                            }
+                            added.insert(added.end(), option.presses.begin(), option.presses.end());
+                            State& target = next[to][{toCaps, option.pending}];
+                            const size_t total = state.cost + cost(added);
+                            if (total >= target.cost)
+                                continue;
+                            target.cost = total;
+                            target.presses = state.presses;
+                            target.presses.insert(target.presses.end(), added.begin(), added.end());
+                            target.perChar = state.perChar;
+                            target.perChar.push_back(double(cost(added)));
+                        }
                     }
-                }
             }
         states[0] = std::move(next[0]);
         states[1] = std::move(next[1]);
         if (states[0].empty() && states[1].empty())
             return std::nullopt;
     }
-    // The line ends in the mode it began with, so the next one starts there.
-    const State* best = nullptr;
-    bool proposing = false;
-    for (const auto& [pending, state] : states[0])
-        if (!best || state.cost < best->cost) {
-            best = &state;
-            proposing = pending != 0;
-        }
-    const State* bestDigits = nullptr;
-    for (const auto& [pending, state] : states[1])
-        if (!bestDigits || state.cost < bestDigits->cost)
-            bestDigits = &state;
-    const auto toggleBack = digitLayer.toggles.find("digits");
-    if (bestDigits && toggleBack != digitLayer.toggles.end() &&
-        (!best || bestDigits->cost + 1 < best->cost)) {
-        Plan plan{bestDigits->presses, bestDigits->perChar, false};
-        plan.presses.push_back(toggleBack->second);
-        plan.perChar.back() += 1;
-        return plan;
+    // The line ends in the mode it began with, caps lock off, so the next
+    // one starts there.
+    std::optional<Plan> best;
+    size_t bestCost = 0;
+    const auto consider = [&](const State& state, std::vector<Press> closing, bool proposing) {
+        if (best && state.cost + closing.size() >= bestCost)
+            return;
+        Plan plan{state.presses, state.perChar, proposing && closing.empty()};
+        plan.presses.insert(plan.presses.end(), closing.begin(), closing.end());
+        if (!plan.perChar.empty())
+            plan.perChar.back() += double(closing.size());
+        bestCost = state.cost + closing.size();
+        best = std::move(plan);
+    };
+    for (const auto& [key, state] : states[0]) {
+        if (!key.first)
+            consider(state, {}, key.second != 0);
+        else if (base.shift)
+            consider(state, {*base.shift}, false);
     }
-    if (!best)
-        return std::nullopt;
-    return Plan{best->presses, best->perChar, proposing};
+    const auto toggleBack = digitLayer.toggles.find("digits");
+    if (toggleBack != digitLayer.toggles.end())
+        for (const auto& [key, state] : states[1])
+            consider(state, {toggleBack->second}, false);
+    return best;
 }
 
 std::optional<PressPlanner::Plan> PressPlanner::type(const std::string& text) const {

@@ -14,8 +14,9 @@ class PredictiveEngine;
 // The fewest presses of the phone's keys that type a text, derived from
 // what the shipped bindings make each key do (KeyEffects): multi-press
 // lists (with the key that takes a proposed character at once when the next
-// one is on the same key), long presses, the digits mode, the shift key and
-// the symbol picker; and, with the predictive mode, words typed one press a
+// one is on the same key), long presses, the digits mode, the shift key
+// (for one letter, or twice for caps lock over a run of capitals) and the
+// symbol picker; and, with the predictive mode, words typed one press a
 // letter as a user would (letters until the word is proposed, then the next
 // key until it is). Each character's presses are counted apart, so costs can
 // be told per class of character.
@@ -49,6 +50,8 @@ private:
         int pending = 0;
         // The first press continues a proposing key of the same list.
         int firstMultiKey = 0;
+        // Begins with the shift key (a capital typed without caps lock).
+        bool shifted = false;
     };
     // The ways to type each character in a set of toggled modes.
     using Options = std::map<char, std::vector<Option>>;
@@ -57,6 +60,7 @@ private:
         Options chars;
         std::map<QString, Press> toggles; // a mode toggled by a press
         std::optional<Press> accept;      // takes a proposed character
+        std::optional<Press> shift;       // shift, caps lock, off
         std::map<Press, std::vector<KeyEffects::Effect>> effects;
     };
 
