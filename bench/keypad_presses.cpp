@@ -2,6 +2,7 @@
 //
 //   cmake --build build --target bench_keypad_presses
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_keypad_presses [--lines=N] [--no-play]
+//       [--worst=N]   (the N lines with the most presses a character, each way)
 //
 // Reads the shipped configuration as the program reads it with
 // --desktop-keys=0 (the build tree's etc/velmora.conf and the phone key map
@@ -129,6 +130,7 @@ struct Tally {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int limit = -1;
+    int worst = 0;
     std::string corpusFile = VELMORA_SOURCE_DIR "/bench/keypad/corpus.txt";
     bool playing = true;
     for (int i = 1; i < argc; ++i) {
@@ -139,6 +141,8 @@ int main(int argc, char** argv) {
             playing = false;
         else if (a.starts_with("--corpus="))
             corpusFile = a.substr(9);
+        else if (a.starts_with("--worst="))
+            worst = std::stoi(a.substr(8));
     }
     QTemporaryDir dir;
     const QString recording = dir.filePath("input");
@@ -262,6 +266,23 @@ int main(int argc, char** argv) {
     }
 
     Tally multi, multiOdd, predicted;
+    // Presses a character and the line, for the worst ones.
+    std::vector<std::pair<double, std::string>> multiLines, predictedLines;
+    const auto perChar = [](const PressPlanner::Plan& plan) {
+        double sum = 0;
+        for (double p : plan.perChar)
+            sum += p;
+        return plan.perChar.empty() ? 0.0 : sum / double(plan.perChar.size());
+    };
+    const auto printWorst = [&](const char* title,
+                                std::vector<std::pair<double, std::string>> all) {
+        if (worst <= 0)
+            return;
+        std::sort(all.rbegin(), all.rend());
+        std::printf("  %s, the lines with the most presses a character:\n", title);
+        for (size_t i = 0; i < all.size() && int(i) < worst; ++i)
+            std::printf("    %.2f  %s\n", all[i].first, all[i].second.c_str());
+    };
     int unreachable = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::optional<PressPlanner::Plan> plan = planner.type(lines[i]);
@@ -271,6 +292,7 @@ int main(int argc, char** argv) {
             continue;
         }
         multi.add(lines[i], *plan);
+        multiLines.emplace_back(perChar(*plan), lines[i]);
         if (i % 2)
             multiOdd.add(lines[i], *plan);
         std::vector<KeyEffects::Press> presses = plan->presses;
@@ -279,6 +301,7 @@ int main(int argc, char** argv) {
     }
     multi.print("multi-press, every line");
     multi.printSymbols();
+    printWorst("multi-press", multiLines);
     multiOdd.print("multi-press, odd lines");
 
     // Predictive: a fresh window (a fresh engine), the mode switched on once.
@@ -301,11 +324,13 @@ int main(int argc, char** argv) {
             continue;
         }
         predicted.add(lines[i], *plan);
+        predictedLines.emplace_back(perChar(*plan), lines[i]);
         std::vector<KeyEffects::Press> presses = plan->presses;
         presses.insert(presses.end(), enter.begin(), enter.end());
         play(presses, QByteArray::fromStdString(lines[i]) + "\r", "predictive line " + lines[i]);
     }
     predicted.print("predictive, odd lines");
+    printWorst("predictive", predictedLines);
     std::printf("\n%zu lines, %d unreachable; %s\n", lines.size(), unreachable,
                 playing ? (failures ? (std::to_string(failures) + " plans played wrong").c_str()
                                     : "every plan played into the window gave its bytes")

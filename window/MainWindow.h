@@ -146,6 +146,10 @@ private:
     void readPredictiveSources();
     void acceptPredictedWord();
     void showPrediction();
+    // A word spelled letter by letter (multi-press, the pickers) is known
+    // to predictive typing once it ends, as a word taken there is.
+    void spellChar(QChar c);
+    void endSpelledWord();
 
     // A character the keypad typed (multi-press, a picker): into the line
     // editor while it is open, else to the child, with the one-shot
@@ -199,6 +203,7 @@ private:
     KeyReader keyReader{*this, readsDesktopKeys()};
     DesktopNotifier notifier;
     PredictiveEngine predictive;
+    std::string spelledWord;
     bool commandsRead = false;
     std::filesystem::file_time_type historyWritten;
 };

@@ -45,6 +45,10 @@ void MainWindow::typeChar(QChar c) {
         return;
     }
     const Qt::KeyboardModifiers modifiers = takeOneShots();
+    if (modifiers)
+        endSpelledWord();
+    else
+        spellChar(c);
     // Letters have the codes of their capitals, as the keyboard's keys do.
     const QByteArray bytes =
         modifiers && c.unicode() < 0x1000
@@ -63,6 +67,7 @@ bool MainWindow::sendKey(const QString& name) {
         lineEditorKey(code);
         return true;
     }
+    endSpelledWord();
     const QByteArray bytes = KeyEncoder::encode(code, takeOneShots(), QString(), programModes());
     if (!bytes.isEmpty())
         typeBytes(bytes);

@@ -279,6 +279,8 @@ std::optional<PressPlanner::Plan> PressPlanner::typePredictive(const std::string
             word = {offToggle->second};
             word.insert(word.end(), typed->presses.begin(), typed->presses.end());
             word.push_back(onToggle->second);
+            // The window knows a spelled word from then on.
+            engine.learn(piece);
         }
         plan.presses.insert(plan.presses.end(), word.begin(), word.end());
         for (size_t k = 0; k < piece.size(); ++k)

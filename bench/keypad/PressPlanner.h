@@ -19,7 +19,8 @@ class PredictiveEngine;
 // symbol picker; and, with the predictive mode, words typed one press a
 // letter as a user would (letters until the word is proposed, then the next
 // key until it is). Each character's presses are counted apart, so costs can
-// be told per class of character.
+// be told per class of character. A word spelled letter by letter is known
+// to the engine from then on, as the window's learns it.
 class PressPlanner {
 public:
     using Press = KeyEffects::Press;

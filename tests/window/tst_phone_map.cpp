@@ -1,3 +1,4 @@
+#include "tests/support/EnvironmentSetting.h"
 #include "tests/window/WindowSession.h"
 
 #include "platform/ZLineEdit.h"
@@ -222,6 +223,25 @@ private slots:
         PhoneKeypad keypad(session.window());
         keypad.press(keys);
         QVERIFY(!keypad.dialogLeftOpen());
+        QVERIFY2(session.childReceived(sent), session.childInput().toHex(' ').constData());
+    }
+
+    // A word spelled letter by letter is proposed by predictive typing
+    // afterwards (no history, no such command).
+    void spelledWordPredicted_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("ended by a space")
+            << "9 9 9 9 7 7 7 7 0 Backspace_ 9 7 Return" << QByteArray("zq zq\r");
+        QTest::newRow("ended by a picker's symbol")
+            << "9 9 9 9 7 7 7 7 # 3 Backspace_ 9 7 Return" << QByteArray("zq_zq\r");
+    }
+    void spelledWordPredicted() {
+        QFETCH(QString, keys);
+        QFETCH(QByteArray, sent);
+        EnvironmentSetting history("HISTFILE", VELMORA_SOURCE_DIR "/no-such-history");
+        WindowSession session(phoneOptions, WindowSession::Recorder, mainConf);
+        PhoneKeypad(session.window()).press(keys);
         QVERIFY2(session.childReceived(sent), session.childInput().toHex(' ').constData());
     }
 
