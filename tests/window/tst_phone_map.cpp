@@ -156,6 +156,8 @@ private slots:
             << normal << "*_ Up *_ Down *_ Left *_ Right" << QByteArray("\x10\x0e\x02\x06");
         QTest::newRow("Ctrl keys: beyond the letters")
             << normal << "*_ * *_ *_ *_ 9 *_ 9_" << QByteArray("\x1c\x1f\x1a\x17");
+        QTest::newRow("Ctrl keys: a held key with its repeats")
+            << normal << "*_ 2~" << QByteArray("\x01");
         QTest::newRow("Ctrl keys opened by a held key, as X repeats it")
             << normal << "*~ 2" << QByteArray("\x03");
         QTest::newRow("Ctrl keys take a proposed letter first")
