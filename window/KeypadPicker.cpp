@@ -54,11 +54,12 @@ KeypadPicker::KeypadPicker(const QString& title, const QList<QStringList>& pages
     holdTimer = new QTimer(this);
     holdTimer->setSingleShot(true);
     holdTimer->setInterval(opts::getVarAs<int>("long-key-ms"));
-    // Held long enough: the held key's cell, while the key is still down.
+    // Held long enough: the held cell it is, marked; it is chosen at the
+    // release, so that no repeat of the key reaches the window behind.
     connect(holdTimer, &QTimer::timeout, this, [this] {
-        const int cell = cellOfKey(heldKey);
-        heldKey = 0;
-        choose(firstHeldCell + cell);
+        heldLongEnough = true;
+        cells[cellOfKey(heldKey)]->setStyleSheet(
+            "QLabel { border: 1px solid #15202b; background: #ffd75f; color: #15202b; }");
     });
     pageLabel = new QLabel(this);
     pageLabel->setAlignment(Qt::AlignCenter);
@@ -138,12 +139,13 @@ void KeypadPicker::showPage(int number) {
 void KeypadPicker::keyPressEvent(QKeyEvent* event) {
     const int cell = cellOfKey(event->key());
     if (cell >= 0) {
-        // A key with a held cell chooses at its release, or once held long
-        // enough; its repeats (X marks not all of them) change nothing.
-        if (!hasCell(firstHeldCell + cell))
+        // A key with a held cell chooses at its release, the held cell once
+        // past long-key-ms; its repeats (X marks not all of them) change nothing.
+        if (!hasCell(firstHeldCell + cell)) {
             choose(cell);
-        else if (heldKey != event->key() && !event->isAutoRepeat()) {
+        } else if (heldKey == 0 && !event->isAutoRepeat()) {
             heldKey = event->key();
+            heldLongEnough = false;
             holdTimer->start();
         }
         return;
@@ -175,5 +177,6 @@ void KeypadPicker::keyReleaseEvent(QKeyEvent* event) {
     }
     holdTimer->stop();
     heldKey = 0;
-    choose(cellOfKey(event->key()));
+    const int cell = cellOfKey(event->key());
+    choose(heldLongEnough ? firstHeldCell + cell : cell);
 }

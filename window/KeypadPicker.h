@@ -52,6 +52,7 @@ private:
     QLabel* pageLabel = nullptr;
     // The key being held down whose cell has a held one, and its timer.
     int heldKey = 0;
+    bool heldLongEnough = false;
     QTimer* holdTimer = nullptr;
     int page = 0;
     int chosen = -1;

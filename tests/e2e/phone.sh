@@ -78,6 +78,13 @@ case_ctrl_c_on_sleep() {
     press 2
     press 3 2 2 4 4 4 6 0 3 3 6 Right 6 6 3 Return
     expect_log $'\rdone\r\n'
+    # "cho x", Ctrl-A by holding 2 in the Ctrl keys (none of its repeats
+    # typed), "e": echo x
+    press 2 2 4 4 4 6 0 9 9 9
+    long asterisk
+    long 2
+    press 3 Return
+    expect_log $'\rx\r\n'
 }
 
 case_vi_escape_and_wq() {

@@ -53,7 +53,7 @@ private:
             {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},
             {"Return", Qt::Key_Return}, {"Backspace", Qt::Key_Backspace},
             {"Back", Qt::Key_Back},     {"F1", Qt::Key_F1},
-            {"F2", Qt::Key_F2}};
+            {"F2", Qt::Key_F2},         {"Escape", Qt::Key_Escape}};
         return name.size() == 1 && name[0].isDigit() ? int(name[0].unicode()) : named.value(name);
     }
 
@@ -85,8 +85,19 @@ private:
             step.chop(1);
         const int key = qtKey(step);
         QVERIFY2(key != 0, qPrintable("no such key: " + step));
+        if (!held) {
+            // Timed before the press: a desktop key's binding runs at its
+            // press, and a dialog it opens runs the release and what follows.
+            QTimer::singleShot(isLong ? longKeyMs + 40 : 5, [this, key, step] {
+                // First the next step: the release may open a dialog, whose loop runs it.
+                QTimer::singleShot(60, [this] { next(); });
+                send(QEvent::KeyRelease, key, step);
+            });
+            send(QEvent::KeyPress, key, step);
+            return;
+        }
         send(QEvent::KeyPress, key, step);
-        if (held) {
+        {
             // As X repeats a held key: the long action fires at a repeated
             // press, and the release comes once its dialog is open.
             QTimer::singleShot(longKeyMs + 40, [this, key, step] {
@@ -96,13 +107,7 @@ private:
                 });
                 send(QEvent::KeyPress, key, step, true);
             });
-            return;
         }
-        QTimer::singleShot(isLong ? longKeyMs + 40 : 5, [this, key, step] {
-            // First the next step: the release may open a dialog, whose loop runs it.
-            QTimer::singleShot(60, [this] { next(); });
-            send(QEvent::KeyRelease, key, step);
-        });
     }
 
     QWidget& window;
@@ -333,6 +338,21 @@ private slots:
         QCOMPARE(screen.scrollBack(), page);
         keypad.press("Up_ Right_");
         QCOMPARE(screen.scrollBack(), 0);
+    }
+
+    // The Ctrl keys bound on a desktop keyboard: its digits choose, a digit
+    // held down (the keyboard repeating it) its held cell, and none of its
+    // repeats reaches the terminal; Escape leaves with nothing sent.
+    void ctrlKeysOnADesktopKeyboard() {
+        WindowSession session({"--long-key-ms=150",
+                               "--set-key.keycode-0x1030=(pick-control \"xcd\" \"qae\" \"pnbf\")"},
+                              WindowSession::Recorder, mainConf);
+        PhoneKeypad keypad(session.window());
+        keypad.press("F1 2 F1 3~ F1 Right F1 Escape 2");
+        QVERIFY(!keypad.dialogLeftOpen());
+        QVERIFY2(session.childReceived("\x03\x05\x06"
+                                       "2"),
+                 session.childInput().toHex(' ').constData());
     }
 
     // The desktop keyboard is left as it was: no mode shown, no phone map.
