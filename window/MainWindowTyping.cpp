@@ -40,8 +40,9 @@ Qt::KeyboardModifiers MainWindow::takeOneShots() {
 
 void MainWindow::typeChar(QChar c) {
     if (lineEditor) {
-        takeOneShots();
-        lineEditor->getLineEdit()->insert(QString(c));
+        // A character with Ctrl or Alt is a key for a program, no text for the line.
+        if (!takeOneShots())
+            lineEditor->getLineEdit()->insert(QString(c));
         return;
     }
     const Qt::KeyboardModifiers modifiers = takeOneShots();

@@ -217,6 +217,8 @@ private slots:
         QTest::newRow("corrected: erase and the cursor")
             << "Left_ 5 7 Backspace Left 0 Right 2 Return" << QByteArray(" la");
         QTest::newRow("a symbol and a digit") << "Left_ # 1 8_ Return" << QByteArray("\"8");
+        QTest::newRow("no control character in the line")
+            << "Left_ *_ 2 5 Return" << QByteArray("l");
         QTest::newRow("opened by a held key, as X repeats it")
             << "Left~ 5 7 Return" << QByteArray("ls");
         QTest::newRow("cancelled by the right soft key") << "Left_ 2 F2" << QByteArray();
