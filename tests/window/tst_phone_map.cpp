@@ -219,6 +219,8 @@ private slots:
         QTest::newRow("a symbol and a digit") << "Left_ # 1 8_ Return" << QByteArray("\"8");
         QTest::newRow("no control character in the line")
             << "Left_ *_ 2 5 Return" << QByteArray("l");
+        QTest::newRow("no letter proposed with a one-shot Ctrl in the line")
+            << "Left_ 5 Return_ 3 2 Return 2 Return" << QByteArray("la\r");
         QTest::newRow("opened by a held key, as X repeats it")
             << "Left~ 5 7 Return" << QByteArray("ls");
         QTest::newRow("cancelled by the right soft key") << "Left_ 2 F2" << QByteArray();
