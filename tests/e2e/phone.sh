@@ -82,6 +82,7 @@ case_ctrl_c_on_sleep() {
     # typed), "e": echo x
     press 2 2 4 4 4 6 0 9 9 9
     long asterisk
+    wait_for 10 eval 'xdotool search --onlyvisible --name "^Ctrl$" >/dev/null' || fail "no Ctrl keys shown"
     long 2
     press 3 Return
     expect_log $'\rx\r\n'
