@@ -112,6 +112,8 @@ private:
     bool charProposed() const override;
     void pickChar(const QStringList& pages) override;
     void pickKey(const QStringList& pages) override;
+    void pickControl(const QString& cells, const QString& heldCells,
+                     const QString& arrowCells) override;
     void report(const QString& text) override;
     void askAndSendChar() override;
     void askAndSendHexChar() override;
@@ -144,6 +146,10 @@ private:
     void readPredictiveSources();
     void acceptPredictedWord();
     void showPrediction();
+    // A word spelled letter by letter (multi-press, the pickers) is known
+    // to predictive typing once it ends, as a word taken there is.
+    void spellChar(QChar c);
+    void endSpelledWord();
 
     // A character the keypad typed (multi-press, a picker): into the line
     // editor while it is open, else to the child, with the one-shot
@@ -197,6 +203,7 @@ private:
     KeyReader keyReader{*this, readsDesktopKeys()};
     DesktopNotifier notifier;
     PredictiveEngine predictive;
+    std::string spelledWord;
     bool commandsRead = false;
     std::filesystem::file_time_type historyWritten;
 };

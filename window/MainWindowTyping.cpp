@@ -40,11 +40,16 @@ Qt::KeyboardModifiers MainWindow::takeOneShots() {
 
 void MainWindow::typeChar(QChar c) {
     if (lineEditor) {
-        takeOneShots();
-        lineEditor->getLineEdit()->insert(QString(c));
+        // A character with Ctrl or Alt is a key for a program, no text for the line.
+        if (!takeOneShots())
+            lineEditor->getLineEdit()->insert(QString(c));
         return;
     }
     const Qt::KeyboardModifiers modifiers = takeOneShots();
+    if (modifiers)
+        endSpelledWord();
+    else
+        spellChar(c);
     // Letters have the codes of their capitals, as the keyboard's keys do.
     const QByteArray bytes =
         modifiers && c.unicode() < 0x1000
@@ -63,6 +68,7 @@ bool MainWindow::sendKey(const QString& name) {
         lineEditorKey(code);
         return true;
     }
+    endSpelledWord();
     const QByteArray bytes = KeyEncoder::encode(code, takeOneShots(), QString(), programModes());
     if (!bytes.isEmpty())
         typeBytes(bytes);
@@ -170,6 +176,30 @@ void MainWindow::pickKey(const QStringList& pages) {
     const QString name = names[picker.chosenPage()][picker.chosenCell()];
     if (!oneShot(name) && !sendKey(name))
         printMessage("No key is named \"" + name.toStdString() + "\"", "WARN");
+}
+
+void MainWindow::pickControl(const QString& cells, const QString& heldCells,
+                             const QString& arrowCells) {
+    const auto labels = [](const QString& chars) {
+        QStringList out;
+        for (QChar c : chars)
+            out << (c == ' ' ? QString() : "^" + QString(c.toUpper()));
+        return out;
+    };
+    KeypadPicker picker("Ctrl", {labels(cells)}, this);
+    picker.setHeldCells(labels(heldCells));
+    picker.setArrowCells(labels(arrowCells));
+    const bool chosen = picker.exec() && picker.chosenCell() >= 0;
+    takeKeyboardBack(picker);
+    if (!chosen)
+        return;
+    const int cell = picker.chosenCell();
+    const QChar c =
+        cell >= KeypadPicker::firstArrowCell  ? arrowCells[cell - KeypadPicker::firstArrowCell]
+        : cell >= KeypadPicker::firstHeldCell ? heldCells[cell - KeypadPicker::firstHeldCell]
+                                              : cells[cell];
+    oneShots |= Qt::ControlModifier;
+    typeChar(c);
 }
 
 // Without a window manager nobody hands the keyboard back when a dialog
