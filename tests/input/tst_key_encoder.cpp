@@ -276,6 +276,10 @@ private slots:
         row("Shift pressed", "k8", "Shift", "\x1b[57441;2u");
         row("Shift released", "k10", "Shift+Shift", "\x1b[57441;1:3u", release);
         row("Control pressed with Shift held", "k8", "Shift+Control", "\x1b[57442;6u");
+        row("Alt pressed", "k8", "Alt", "\x1b[57443;3u");
+        row("Super pressed", "k8", "Super_R", "\x1b[57450;9u");
+        row("Caps Lock pressed: no modifier of its own", "k8", "CapsLock", "\x1b[57358u");
+        row("Alt alone sends nothing without flag 8", "k1", "Alt", "");
         row("Return released", "k10", "Return", "\x1b[13;1:3u", release);
         row("with text", "k24", "a", "\x1b[97;;97u");
         row("Shift+A with text", "k24", "Shift+a", "\x1b[97;2;65u");
