@@ -194,38 +194,25 @@ const QByteArray ss3 = "\x1bO";
 
 // The control character Ctrl makes of a key, as xterm and the VT220 do, or
 // -1: Ctrl with a letter, @ [ \ ] ^ _ ? and the digits 2 to 8 of the US row.
+struct ControlSign {
+    char16_t key;
+    char byte;
+};
+constexpr ControlSign controlSigns[] = {
+    {' ', 0x00}, {'@', 0x00}, {'2', 0x00}, {'[', 0x1b}, {'3', 0x1b}, {'\\', 0x1c},
+    {'4', 0x1c}, {']', 0x1d}, {'5', 0x1d}, {'^', 0x1e}, {'6', 0x1e}, {'_', 0x1f},
+    {'/', 0x1f}, {'7', 0x1f}, {'?', 0x7f}, {'8', 0x7f},
+};
+
 int controlCharacter(int code) {
     if (code >= 'A' && code <= 'Z')
         return code - 'A' + 1;
     if (code >= 'a' && code <= 'z')
         return code - 'a' + 1;
-    switch (code) {
-    case ' ':
-    case '@':
-    case '2':
-        return 0x00;
-    case '[':
-    case '3':
-        return 0x1b;
-    case '\\':
-    case '4':
-        return 0x1c;
-    case ']':
-    case '5':
-        return 0x1d;
-    case '^':
-    case '6':
-        return 0x1e;
-    case '_':
-    case '/':
-    case '7':
-        return 0x1f;
-    case '?':
-    case '8':
-        return 0x7f;
-    default:
-        return -1;
-    }
+    for (const ControlSign& sign : controlSigns)
+        if (sign.key == code)
+            return sign.byte;
+    return -1;
 }
 
 // The key without Shift: letters in lower case, and with Shift held the US
@@ -270,28 +257,51 @@ QByteArray otherKey(int bits, int code) {
     return csi + "27;" + QByteArray::number(bits + 1) + ";" + QByteArray::number(code) + "~";
 }
 
-// Return, Tab, Escape and Backspace, which send C0 bytes of their own.
+// The keys that send bytes of their own in xterm's way, one row each: the
+// bytes, those with Ctrl and those in keypad application mode where they
+// differ, whether Alt sends ESC first, the code modifyOtherKeys reports the
+// key by (none: 0) from which level on, the modifiers that alone leave the
+// key as it is, and those the key stands for itself.
+struct ControlKey {
+    int code;
+    QByteArray bytes;
+    QByteArray withControl;
+    QByteArray application;
+    bool altPrefix;
+    int otherCode;
+    int otherLevel;
+    int keptBits;
+    int ownBits;
+};
+
+const std::vector<ControlKey>& controlKeys() {
+    static const std::vector<ControlKey> table = {
+        {keyEscape, "\x1b", {}, {}, true, 27, 1, 0, 0},
+        {keyTab, "\t", {}, {}, true, 9, 1, 0, 0},
+        // kcbt; Shift is what makes it Backtab
+        {keyBacktab, "\x1b[Z", {}, {}, false, 9, 1, 1, 1},
+        // kbs is DEL; Ctrl makes it BS, as in xterm
+        {keyBackspace, "\x7f", "\x08", {}, true, 127, 2, 1, 0},
+        {keyReturn, "\r", {}, {}, true, 13, 1, 0, 0},
+        // kent in keypad application mode
+        {keyEnter, "\r", {}, "\x1bOM", true, 0, 0, 0, 0},
+    };
+    return table;
+}
+
 QByteArray legacyControlKey(int code, int bits, const ProgramKeyModes& modes) {
-    const bool alt = bits & 2;
-    const int level = modes.modifyOtherKeys;
-    switch (code) {
-    case keyEscape:
-        return level > 0 && bits ? otherKey(bits, 27) : withAlt(alt, "\x1b");
-    case keyTab:
-        return level > 0 && bits ? otherKey(bits, 9) : withAlt(alt, "\t");
-    case keyBacktab: // kcbt; Shift is what makes it Backtab
-        return level > 0 && (bits & ~1) ? otherKey(bits | 1, 9) : QByteArray("\x1b[Z");
-    case keyBackspace: // kbs is DEL; Ctrl makes it BS, as in xterm
-        if (level == 2 && (bits & ~1))
-            return otherKey(bits, 127);
-        return withAlt(alt, (bits & 4) ? "\x08" : "\x7f");
-    case keyReturn:
-        return level > 0 && bits ? otherKey(bits, 13) : withAlt(alt, "\r");
-    case keyEnter: // kent in keypad application mode
-        return modes.keypadApplication ? QByteArray("\x1bOM") : withAlt(alt, "\r");
-    default:
-        return {};
+    for (const ControlKey& key : controlKeys()) {
+        if (key.code != code)
+            continue;
+        if (modes.keypadApplication && !key.application.isEmpty())
+            return key.application;
+        if (key.otherCode != 0 && modes.modifyOtherKeys >= key.otherLevel && (bits & ~key.keptBits))
+            return otherKey(bits | key.ownBits, key.otherCode);
+        const QByteArray& bytes =
+            (bits & 4) && !key.withControl.isEmpty() ? key.withControl : key.bytes;
+        return key.altPrefix ? withAlt(bits & 2, bytes) : bytes;
     }
+    return {};
 }
 
 // A key that types text: modifyOtherKeys, or the text with Ctrl and Alt.
