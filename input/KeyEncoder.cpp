@@ -315,7 +315,7 @@ QByteArray legacyTextKey(const KeyEvent& event, int bits, const ProgramKeyModes&
     }
     const int controlByte = control ? controlCharacter(code) : -1;
     const int level = modes.modifyOtherKeys;
-    if (level > 0 && bits != 0 && (code < 0x1000 || printable(event.text))) {
+    if (level > 0 && bits != 0 && (code < firstSpecialKey || printable(event.text))) {
         // Level 1 keeps the keys whose meaning is well known: Ctrl alone with
         // a control character, Shift alone with the character it types.
         // Level 2 keeps only Shift with a character (not with Space).
@@ -336,7 +336,7 @@ QByteArray legacyTextKey(const KeyEvent& event, int bits, const ProgramKeyModes&
 
 QByteArray legacy(const KeyEvent& event, const ProgramKeyModes& modes) {
     const int bits = modifierBits(event.modifiers);
-    if (event.code >= 0x1000 && event.code < 0x2000) {
+    if (isSpecialKey(event.code)) {
         const QByteArray control = legacyControlKey(event.code, bits, modes);
         if (!control.isEmpty())
             return control;
@@ -413,10 +413,9 @@ QByteArray enhanced(const KeyEvent& event, const ProgramKeyModes& modes) {
         return key ? enhancedSequence(key->enhanced, bits, type, events) : QByteArray();
     }
 
-    const FunctionKey* function =
-        code >= 0x1000 && code < 0x2000 ? functionKey(code, keypad) : nullptr;
+    const FunctionKey* function = isSpecialKey(code) ? functionKey(code, keypad) : nullptr;
     const KeypadKey* keypadText = keypad && !function ? keypadKey(code) : nullptr;
-    if (code >= 0x1000 && code < 0x2000 && !function)
+    if (isSpecialKey(code) && !function)
         return {};
 
     if (function) {
@@ -442,8 +441,8 @@ QByteArray enhanced(const KeyEvent& event, const ProgramKeyModes& modes) {
     // A key that types text (or would, without Ctrl).
     const int base = unshiftedKey(code, bits & 1);
     const bool typesText = printable(event.text);
-    // Beyond 0x1000 only what types text is a character's key (not a dead key).
-    if (code >= 0x1000 && !typesText && !keypadText)
+    // Beyond the characters only what types text is a character's key (not a dead key).
+    if (code >= firstSpecialKey && !typesText && !keypadText)
         return {};
     const bool plain = (bits & ~1) == 0;
     if (!all && !keypadText && plain) {

@@ -4,6 +4,13 @@
 // have their character's code (letters that of their capital); Qt's special
 // keys from 0x01000000 on are 0x1000 + their place in that block (PhoneKeys
 // makes them, and checks these against Qt's at build time).
+// Characters lie below the special keys; Qt's 0x01000000 block (Escape,
+// the arrows, F1, the modifiers) fills 0x1000 to 0x1fff.
+constexpr int firstSpecialKey = 0x1000;
+constexpr bool isSpecialKey(int code) {
+    return code >= firstSpecialKey && code < 0x2000;
+}
+
 constexpr int keyEscape = 0x1000;
 constexpr int keyTab = 0x1001;
 constexpr int keyBacktab = 0x1002;
