@@ -6,6 +6,7 @@
 #include "platform/ZKbMainWidget.h"
 #include "script/ScriptActions.h"
 #include "window/DesktopNotifier.h"
+#include "window/MessageDialogs.h"
 
 #include <QClipboard>
 #include <QMap>
@@ -172,6 +173,8 @@ private:
     static bool readsDesktopKeys();
     QString title() const;
 
+    // What the window and its scripts report is shown while it lives.
+    const MessageDialogs messageDialogs;
     QAppExec* appExec = nullptr;
     TextArea* textArea = nullptr;
     Input input;

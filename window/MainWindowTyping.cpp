@@ -5,6 +5,7 @@
 #include "input/KeyEncoder.h"
 #include "input/KeyNames.h"
 #include "options/Options.h"
+#include "platform/KeyCodes.h"
 #include "platform/TextCodec.h"
 #include "platform/ZLineEdit.h"
 #include "screen/view/TextArea.h"
@@ -17,10 +18,6 @@
 // the pickers and the line editor.
 
 namespace {
-
-constexpr int keyEscape = 0x1000, keyBackspace = 0x1003, keyReturn = 0x1004, keyEnter = 0x1005,
-              keyDelete = 0x1007, keyHome = 0x1010, keyEnd = 0x1011, keyLeft = 0x1012,
-              keyUp = 0x1013, keyRight = 0x1014, keyDown = 0x1015;
 
 const QString oneShotNames[] = {"Control", "Alt"};
 
