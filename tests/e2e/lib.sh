@@ -118,8 +118,13 @@ dialog_key() {
 }
 
 # A key that closes the window it goes to: the release may find the window
-# gone, and the server would then hold the key down and repeat it.
-closing_key() { xdotool key --window "$1" "$2" 2>/dev/null || xdotool keyup "$2" 2>/dev/null || true; }
+# gone, or go out as a sent event once the focus has moved, and the server
+# would then hold the key down. A release through the test extension follows
+# (the server drops one for a key that is not down).
+closing_key() {
+    xdotool key --window "$1" "$2" 2>/dev/null || true
+    xdotool keyup "$2" 2>/dev/null || true
+}
 
 # Holds a key down through the X test extension, so it auto-repeats.
 hold_key() {
