@@ -9,6 +9,7 @@
 #include "platform/ZOptionsMenu.h"
 #include "platform/ZSoftKey.h"
 #include "window/MainWindow.h"
+#include "window/MessageDialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -208,6 +209,7 @@ private slots:
             dialog->close();
         });
         LogCapture log;
+        const MessageDialogs dialogs;
         printMessage("the options configuration file contains an invalid line '" + megabytes10 +
                          "'",
                      "ERROR");
