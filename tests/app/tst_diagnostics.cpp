@@ -1,4 +1,5 @@
 #include "app/utils.h"
+#include "tests/support/LogCapture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -7,8 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <iostream>
-#include <sstream>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -18,24 +18,17 @@ enum class Sample { Zero, One, Two };
 class DiagnosticsTest : public QObject {
     Q_OBJECT
 
-    std::ostringstream log;
-    std::streambuf* savedClog = nullptr;
+    std::optional<LogCapture> log;
 
     QString takeLog() {
-        const QString text = QString::fromLatin1(log.str().c_str(), qsizetype(log.str().size()));
-        log.str("");
+        const QString text = log->text();
+        log->clear();
         return text;
     }
 
 private slots:
-    void init() {
-        log.str("");
-        savedClog = std::clog.rdbuf(log.rdbuf());
-    }
-    void cleanup() {
-        std::clog.rdbuf(savedClog);
-        std::clog << std::dec;
-    }
+    void init() { log.emplace(); }
+    void cleanup() { log.reset(); }
 
     void lineLabels() {
         logInfo << std::endl;
@@ -60,7 +53,7 @@ private slots:
         QCOMPARE(takeLog(), "[INFO]    int -5 ushort 65535 qstring q\u00e9 qchar c enum 2\n");
 
         logInfo << "[" << QChar(0x416) << "]" << std::endl; // outside Latin-1: a zero byte
-        QCOMPARE(log.str(), std::string("[INFO]    [\0]\n", 14));
+        QCOMPARE(log->text(), QString::fromLatin1("[INFO]    [\0]\n", 14));
         takeLog();
     }
 

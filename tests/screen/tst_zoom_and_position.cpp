@@ -17,9 +17,9 @@ const QRgb suggestion = qRgb(0, 0xff, 0xff);
 
 // The cell of a screen built at that face size, as the program builds it at start.
 QSize cellAt(int points) {
-    setOption("face-size", points);
-    ScreenProbe fresh(10, 2);
-    setOption("face-size", 16);
+    Settings settings = defaultSettings();
+    settings.view.faceSize = points;
+    ScreenProbe fresh(10, 2, settings);
     return fresh.cellSize();
 }
 
@@ -37,8 +37,6 @@ class ZoomAndPositionTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { useDefaultOptions(); }
-
     // The widget keeps its pixels; the face and with it the cells change, and
     // the screen (and the size the child is told) holds what now fits.
     void zoomChangesTheCellsNotTheWidget_data() {

@@ -1,5 +1,6 @@
 #include "script/ScriptActions.h"
 #include "script/ScriptInterpreter.h"
+#include "tests/support/LogCapture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,13 +137,11 @@ private slots:
     void calls() {
         QFETCH(QByteArray, script);
         QFETCH(QStringList, calls);
-        std::ostringstream log;
-        std::streambuf* saved = std::clog.rdbuf(log.rdbuf());
+        const LogCapture quiet;
         RecordedActions actions;
         ScriptInterpreter interpreter;
         interpreter.connect(&actions);
         interpreter.eval(script.toStdString());
-        std::clog.rdbuf(saved);
         QCOMPARE(actions.calls, calls);
     }
 
