@@ -80,6 +80,21 @@ private slots:
     }
     void phone() { check(false); }
 
+    // The threshold is long-key-ms as configured, read either way: a press
+    // held past 40 ms, far below the default, is long.
+    void longPressTakesTheConfiguredTime_data() {
+        QTest::addColumn<bool>("desktop");
+        QTest::newRow("phone") << false;
+        QTest::newRow("desktop") << true;
+    }
+    void longPressTakesTheConfiguredTime() {
+        QFETCH(bool, desktop);
+        const ReadOptions quick = readOptions(bindings + QStringList{"--long-key-ms=40"});
+        QCOMPARE(quick.settings.keys.longKeyMs, 40);
+        KeyPlayer player(quick, desktop);
+        QCOMPARE(player.play("dA w uA"), QByteArray("{long_keycode-0x41}"));
+    }
+
     void desktopTyping_data() {
         columns();
         const QStringList none;
