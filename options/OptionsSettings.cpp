@@ -34,7 +34,6 @@ Settings OptionsImpl::settings() const {
     made.child.shell = getVarAs<string>("shell");
     made.child.term = getVarAs<string>("term");
     made.child.hasCommand = execArgs != nullptr;
-    made.child.command.clear();
     for (char** arg = execArgs; arg && *arg; ++arg)
         made.child.command.emplace_back(*arg);
     made.child.programDir = programDir;

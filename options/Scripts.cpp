@@ -1,5 +1,7 @@
 #include "options/Scripts.h"
 
+#include <utility>
+
 Scripts::Scripts(std::map<std::string, std::string> bindings, std::deque<std::string> startUp)
     : bindings(std::move(bindings)), startUp(std::move(startUp)) {}
 

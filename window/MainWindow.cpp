@@ -28,6 +28,7 @@
 
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -167,9 +168,10 @@ QByteArray MainWindow::treeTerminfoDir() const {
 void MainWindow::createChild() {
     const Settings::Child& child = settings.child;
     if (child.hasCommand) {
+        std::vector<std::string> words = child.command; // writable, as exec takes them
         std::vector<char*> argv;
-        for (const std::string& word : child.command)
-            argv.push_back(const_cast<char*>(word.c_str()));
+        for (std::string& word : words)
+            argv.push_back(word.data());
         argv.push_back(nullptr);
         // "-e" as the last word leaves no command: the exec of nothing fails like any other.
         appExec = new QAppExec(QString::fromLatin1(argv[0] ? argv[0] : ""), argv.data(), nullptr,
