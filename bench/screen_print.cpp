@@ -38,13 +38,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <boost/any.hpp>
-
 #include <malloc.h>
 
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>

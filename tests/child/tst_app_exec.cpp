@@ -15,10 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 namespace {

@@ -8,9 +8,6 @@
 
 #include <QTest>
 
-#include <iostream>
-#include <sstream>
-
 namespace {
 
 // Sets or removes a variable of this process for one scope.

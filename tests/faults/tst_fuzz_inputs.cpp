@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QTest>
 
-#include <iostream>
 #include <optional>
 
 namespace {

@@ -19,8 +19,6 @@
 #include <QTimer>
 
 #include <exception>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 

@@ -14,9 +14,6 @@
 
 #include <sys/ioctl.h>
 
-#include <iostream>
-#include <sstream>
-
 namespace {
 
 QByteArray logBytes(const WindowSession& session) {

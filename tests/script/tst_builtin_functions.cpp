@@ -6,8 +6,6 @@
 #include <QTest>
 
 #include <functional>
-#include <iostream>
-#include <sstream>
 #include <stdexcept>
 
 namespace {

@@ -4,7 +4,6 @@
 
 #include <QTest>
 
-#include <iostream>
 #include <optional>
 #include <sstream>
 

@@ -14,9 +14,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <iostream>
-#include <sstream>
-
 namespace {
 
 const int longKeyMs = 150;
