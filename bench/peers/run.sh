@@ -106,7 +106,7 @@ chmod +x "$dir/cat-and-wait"
 # A display of our own, ended by its pid.
 display=70
 while [ -e /tmp/.X$display-lock ] || [ -e /tmp/.X11-unix/X$display ]; do display=$((display + 1)); done
-Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp > "$raw/xvfb.log" 2>&1 &
+Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp -noreset > "$raw/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT
 trap 'exit 130' INT TERM

@@ -19,11 +19,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# On stderr, so a failure inside $(...) is seen too.
 fail() {
-    echo "FAIL: $*"
-    for f in "$work"/*.err "$work"/out.log; do
-        [ -f "$f" ] && { echo "--- $f"; tail -n 40 "$f"; }
-    done
+    {
+        echo "FAIL: $*"
+        for f in "$work"/*.err "$work"/out.log; do
+            [ -f "$f" ] && { echo "--- $f"; tail -n 40 "$f"; }
+        done
+    } >&2
     exit 1
 }
 
@@ -39,7 +42,9 @@ wait_for() {
 }
 
 start_x() {
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -ardelay 300 -arinterval 50 \
+    # -noreset: a server that resets when its last client leaves refuses the
+    # next one for a moment, and forgets the key repeat rates set with xset.
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset -ardelay 300 -arinterval 50 \
         3>"$work/display" >"$work/xvfb.err" 2>&1 &
     pids+=($!)
     wait_for 20 test -s "$work/display" || fail "Xvfb did not start"

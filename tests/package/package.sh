@@ -147,7 +147,7 @@ desktop-file-validate /usr/share/applications/velmora.desktop || fail "desktop-f
 # Started as the menu starts it, in an X server: a window that shows what is
 # typed, its output log in the user's own state directory (the system's tree
 # is no one's to write), and a second start that hands over and ends.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.err" 2>&1 &
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.err" 2>&1 &
 xvfb=$!
 velmora=""
 trap 'kill $xvfb ${velmora:-} 2>/dev/null; cleanup' EXIT
