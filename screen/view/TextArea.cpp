@@ -83,11 +83,11 @@ TextArea::TextArea(QWidget* parent, const Settings::Terminal& terminal, const Se
     if (logging)
         outputLog.open();
 
+    boldIsBright = view.boldIsBright;
     setFace(configuredPoints);
     model =
         std::make_unique<Terminal>(modelSettings(terminal, view), static_cast<TerminalHost*>(this));
     rowPainter->setDecorations(&model->decorations());
-    rowPainter->setBoldIsBright(view.boldIsBright);
     visualBell = view.visualBell;
     notifications = view.notifications;
 
@@ -111,7 +111,11 @@ void TextArea::setFace(int points) {
     cell = QSize(std::max(1, metrics.horizontalAdvance(QLatin1Char('M'))),
                  std::max(1, metrics.height()));
     ascent = metrics.ascent();
+    // A new painter for the new face, told what the old one was.
     rowPainter = std::make_unique<RowPainter>(font, cell, ascent);
+    rowPainter->setBoldIsBright(boldIsBright);
+    if (model)
+        rowPainter->setDecorations(&model->decorations());
 }
 
 void TextArea::zoom(int steps) {

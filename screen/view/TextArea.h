@@ -183,6 +183,8 @@ private:
     QChar cursorChar;
     QString suggested;
     QColor suggestionColor;
+    // Bold in the colours 0-7 is painted in their bright forms.
+    bool boldIsBright = false;
     std::unique_ptr<Terminal> model;
     std::unique_ptr<RowPainter> rowPainter;
     OutputLog outputLog;

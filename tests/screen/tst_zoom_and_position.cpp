@@ -90,6 +90,32 @@ private slots:
         QCOMPARE(countOf(row, qRgb(0x80, 0x80, 0x80)), 5 * cell.width() * cell.height());
     }
 
+    // A zoom keeps how text is painted: bold in one of the colours 0-7 in its
+    // bright form (bold-is-bright), an underline in the colour a program set.
+    void zoomKeepsThePainting_data() {
+        QTest::addColumn<int>("steps");
+        QTest::newRow("no zoom") << 0;
+        QTest::newRow("larger") << 3;
+        QTest::newRow("smaller") << -2;
+    }
+    void zoomKeepsThePainting() {
+        QFETCH(int, steps);
+        Settings settings = defaultSettings();
+        settings.view.boldIsBright = true;
+        ScreenProbe screen(20, 4, settings);
+        screen.zoom(steps);
+        screen.feed("\x1b[1;31mMMMM\x1b[m \x1b[4;58;2;0;255;0m    \x1b[m\x1b[2;1H");
+        const QImage picture = screen.picture();
+        const QSize cell = screen.cellSize();
+        const QPoint origin = screen.contentsRect().topLeft();
+        const QImage bold = picture.copy(origin.x(), origin.y(), 4 * cell.width(), cell.height());
+        QVERIFY(countOf(bold, qRgb(0xff, 0x60, 0x60)) > 0);
+        QCOMPARE(countOf(bold, qRgb(0xff, 0, 0)), 0);
+        const QImage underlined = picture.copy(origin.x() + 5 * cell.width(), origin.y(),
+                                               4 * cell.width(), cell.height());
+        QVERIFY(countOf(underlined, qRgb(0, 0xff, 0)) > 0);
+    }
+
     // Where the bar stands for a view scrolled back by so many lines.
     void barFollowsTheView_data() {
         QTest::addColumn<int>("history");
