@@ -2,6 +2,7 @@
 # Builds every libFuzzer target with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs them all at once for the given time.
 #   fuzz/run_all.sh [SECONDS [TARGET...]]     (default 60 s, every target)
+#   fuzz/run_all.sh build [TARGET...]          only builds them
 # The tree is $VELMORA_FUZZ_TREE (default build-fuzz/). New inputs go to
 # TREE/corpus/TARGET (seeded from fuzz/corpus/TARGET and fuzz/regressions/TARGET,
 # which every run replays first), each target's output to TREE/TARGET.log, a
@@ -19,6 +20,7 @@ dir=${VELMORA_FUZZ_TREE:-$root/build-fuzz}
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=address,undefined -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+[ "$seconds" != build ] || exit 0
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
