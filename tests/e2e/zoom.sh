@@ -19,6 +19,9 @@ trap f WINCH; f; while :; do sleep 0.1; done')
 
 sizes() { grep -a -o 'size=[0-9]* [0-9]*' "$work/out.log" 2>/dev/null | wc -l; }
 last_size() { grep -a -o 'size=[0-9]* [0-9]*' "$work/out.log" | tail -n 1 | cut -d= -f2; }
+# The sizes velmora gave the pseudo-terminal, as its diagnostic log says.
+sizes_set() { grep -a -c 'Setting text buffer size: ' "$work/main.err" || true; }
+last_size_set() { grep -a -o 'Setting text buffer size: [0-9]*x[0-9]*' "$work/main.err" | tail -n 1 | sed 's/.*: //; s/x/ /'; }
 
 # After the keys of "$@", the child is told a new size; the screen is then
 # shot and the block measured: cell_w, cell_h from its ten cells, and the
@@ -30,10 +33,16 @@ measure_after() {
         fail "the child was told no new size"
     fi
     # Every step of several keys may tell a size: wait until they stop (a
-    # sanitizer build takes more than a second for a step).
-    local now
+    # sanitizer build takes more than a second for a step) and the child has
+    # answered the last size velmora set.
+    local now set_now set_seen end=$((SECONDS + 60))
     seen=$(sizes)
-    while sleep 1.5; now=$(sizes); [ "$now" -gt "$seen" ]; do seen=$now; done
+    set_seen=$(sizes_set)
+    while sleep 1.5; now=$(sizes) set_now=$(sizes_set)
+        [ "$now" -gt "$seen" ] || [ "$set_now" -gt "$set_seen" ] || [ "$(last_size)" != "$(last_size_set)" ]; do
+        [ $SECONDS -lt $end ] || fail "the sizes do not settle: velmora set $(last_size_set), the child has $(last_size)"
+        seen=$now set_seen=$set_now
+    done
     import -window "$w" "$work/shot.png"
     local box
     # The block's bounding box: every other pixel made black, then trimmed.
