@@ -1,10 +1,6 @@
 #include "app/utils.h"
 
-#include "platform/ZMessageDlg.h"
-
-#include <QApplication>
-#include <QThread>
-
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <iostream>
@@ -38,18 +34,7 @@ PendingLine& pendingLine() {
     return line;
 }
 
-// A dialog lays its whole text out, which for a message quoting megabytes (a
-// hostile configuration line or key binding) takes minutes: it shows the
-// message's start, the log line all of it.
-constexpr std::size_t dialogTextLimit = 2000;
-
-void showMessageDialog(const std::string& message, const std::string& level) {
-    const std::string shown =
-        message.size() <= dialogTextLimit ? message : message.substr(0, dialogTextLimit) + "...";
-    ZMessageDlg dialog(QString::fromLatin1(level.c_str()), QString::fromLatin1(shown.c_str()),
-                       ZMessageDlg::TypeOK, 0, nullptr, nullptr, true);
-    dialog.exec();
-}
+std::atomic<MessageReporter> messageReporter{nullptr};
 
 } // namespace
 
@@ -111,18 +96,14 @@ LogStream& operator<<(LogStream& s, std::ios_base& (*base)(std::ios_base&)) {
     return s;
 }
 
+MessageReporter setMessageReporter(MessageReporter reporter) {
+    return messageReporter.exchange(reporter);
+}
+
 void printMessage(const std::string& message, const std::string& level) {
     writeLogLine(levelLabel(level) + message);
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!qobject_cast<QApplication*>(app))
-        return; // no window system to show a dialog on: the log line is the report
-    if (QThread::currentThread() == app->thread()) {
-        showMessageDialog(message, level);
-        return;
-    }
-    // Widgets live on the GUI thread only; the reporting thread does not wait.
-    QMetaObject::invokeMethod(
-        app, [message, level] { showMessageDialog(message, level); }, Qt::QueuedConnection);
+    if (const MessageReporter reporter = messageReporter.load())
+        reporter(message, level);
 }
 
 void logicCheck(bool condition, const char* message) {

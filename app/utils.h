@@ -46,7 +46,14 @@ template <class T> LogStream& operator<<(LogStream& s, const T& v) {
 LogStream& operator<<(LogStream& s, std::ostream& (*manipulator)(std::ostream&));
 LogStream& operator<<(LogStream& s, std::ios_base& (*base)(std::ios_base&));
 
-// Logs "[level]    message" and shows a modal message dialog titled with the level.
+// What shows a reported message to the user besides its log line. The
+// window's side gives one that opens a dialog; with none the line is all.
+using MessageReporter = void (*)(const std::string& message, const std::string& level);
+
+// Returns the reporter given before, to be given back when this one goes.
+MessageReporter setMessageReporter(MessageReporter reporter);
+
+// Logs "[level]    message" and hands the message to the reporter given.
 void printMessage(const std::string& message, const std::string& level);
 
 void logicCheck(bool condition, const char* message);

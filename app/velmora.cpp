@@ -9,6 +9,7 @@
 #include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
+#include "window/MessageDialogs.h"
 
 #include <QLayout>
 #include <QSize>
@@ -137,6 +138,8 @@ int velmoraMain(int argc, char** argv) {
         return 1;
     }
     ZApplication application(commandLine.qtArgc(), commandLine.qtArgv(), ZApplication::GuiClient);
+    // Before the window and after it (the handler below), errors are shown too.
+    const MessageDialogs dialogs;
     try {
         if (!optionError.empty()) {
             printMessage(optionError, "ERROR");

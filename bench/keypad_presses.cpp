@@ -2,6 +2,7 @@
 //
 //   cmake --build build --target bench_keypad_presses
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_keypad_presses [--lines=N] [--no-play]
+//       [--worst=N]   (the N lines with the most presses a character, each way)
 //
 // Reads the shipped configuration as the program reads it with
 // --desktop-keys=0 (the build tree's etc/velmora.conf and the phone key map
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -128,6 +130,7 @@ struct Tally {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int limit = -1;
+    int worst = 0;
     std::string corpusFile = VELMORA_SOURCE_DIR "/bench/keypad/corpus.txt";
     bool playing = true;
     for (int i = 1; i < argc; ++i) {
@@ -138,6 +141,8 @@ int main(int argc, char** argv) {
             playing = false;
         else if (a.starts_with("--corpus="))
             corpusFile = a.substr(9);
+        else if (a.starts_with("--worst="))
+            worst = std::stoi(a.substr(8));
     }
     QTemporaryDir dir;
     const QString recording = dir.filePath("input");
@@ -217,16 +222,44 @@ int main(int argc, char** argv) {
         startWindow();
     std::printf("keys (presses):");
     const std::pair<const char*, const char*> keys[] = {
-        {"Return", "\r"},   {"Backspace", "\x7f"}, {"Up", "\x1b[A"},      {"Down", "\x1b[B"},
-        {"Left", "\x1b[D"}, {"Right", "\x1b[C"},   {"Escape", "\x1b"},    {"Tab", "\t"},
-        {"Ctrl-C", "\x03"}, {"Home", "\x1b[H"},    {"PageUp", "\x1b[5~"}, {"F5", "\x1b[15~"}};
+        {"Return", "\r"},      {"Backspace", "\x7f"}, {"Up", "\x1b[A"},
+        {"Down", "\x1b[B"},    {"Left", "\x1b[D"},    {"Right", "\x1b[C"},
+        {"Escape", "\x1b"},    {"Tab", "\t"},         {"Alt", ""},
+        {"Alt-X", "\x1bx"},    {"Ctrl-C", "\x03"},    {"Home", "\x1b[H"},
+        {"End", "\x1b[F"},     {"PageUp", "\x1b[5~"}, {"PageDown", "\x1b[6~"},
+        {"Insert", "\x1b[2~"}, {"Delete", "\x1b[3~"}, {"F1", "\x1bOP"},
+        {"F2", "\x1bOQ"},      {"F3", "\x1bOR"},      {"F4", "\x1bOS"},
+        {"F5", "\x1b[15~"},    {"F6", "\x1b[17~"},    {"F7", "\x1b[18~"},
+        {"F8", "\x1b[19~"},    {"F9", "\x1b[20~"},    {"F10", "\x1b[21~"},
+        {"F11", "\x1b[23~"},   {"F12", "\x1b[24~"}};
+    int keysMissing = 0;
     for (const auto& [name, bytes] : keys) {
         const auto presses = planner.key(name);
         std::printf(" %s %s", name, presses ? std::to_string(presses->size()).c_str() : "none");
-        if (presses)
+        // A modifier alone sends nothing: it is played with its letter.
+        if (presses && *bytes)
             play(*presses, bytes, name);
+        else if (!presses)
+            ++keysMissing;
     }
     std::printf("\n");
+    // Ctrl with every letter.
+    std::printf("Ctrl+letter (presses):");
+    size_t ctrlMax = 0, ctrlSum = 0;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        const std::string name = std::string("Ctrl-") + c;
+        const auto presses = planner.key(QString::fromStdString(name));
+        if (!presses) {
+            ++keysMissing;
+            std::printf(" %c none", c);
+            continue;
+        }
+        ctrlMax = std::max(ctrlMax, presses->size());
+        ctrlSum += presses->size();
+        std::printf(" %c %zu", c, presses->size());
+        play(*presses, QByteArray(1, char(c - 'A' + 1)), name);
+    }
+    std::printf("\n  max %zu, mean %.2f\n", ctrlMax, double(ctrlSum) / 26.0);
     if (playing) {
         window->screen()->printOutput("\x1b[?1h");
         const std::pair<const char*, const char*> application[] = {
@@ -238,6 +271,23 @@ int main(int argc, char** argv) {
     }
 
     Tally multi, multiOdd, predicted;
+    // Presses a character and the line, for the worst ones.
+    std::vector<std::pair<double, std::string>> multiLines, predictedLines;
+    const auto perChar = [](const PressPlanner::Plan& plan) {
+        double sum = 0;
+        for (double p : plan.perChar)
+            sum += p;
+        return plan.perChar.empty() ? 0.0 : sum / double(plan.perChar.size());
+    };
+    const auto printWorst = [&](const char* title,
+                                std::vector<std::pair<double, std::string>> all) {
+        if (worst <= 0)
+            return;
+        std::sort(all.rbegin(), all.rend());
+        std::printf("  %s, the lines with the most presses a character:\n", title);
+        for (size_t i = 0; i < all.size() && int(i) < worst; ++i)
+            std::printf("    %.2f  %s\n", all[i].first, all[i].second.c_str());
+    };
     int unreachable = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::optional<PressPlanner::Plan> plan = planner.type(lines[i]);
@@ -247,6 +297,7 @@ int main(int argc, char** argv) {
             continue;
         }
         multi.add(lines[i], *plan);
+        multiLines.emplace_back(perChar(*plan), lines[i]);
         if (i % 2)
             multiOdd.add(lines[i], *plan);
         std::vector<KeyEffects::Press> presses = plan->presses;
@@ -255,6 +306,7 @@ int main(int argc, char** argv) {
     }
     multi.print("multi-press, every line");
     multi.printSymbols();
+    printWorst("multi-press", multiLines);
     multiOdd.print("multi-press, odd lines");
 
     // Predictive: a fresh window (a fresh engine), the mode switched on once.
@@ -277,15 +329,17 @@ int main(int argc, char** argv) {
             continue;
         }
         predicted.add(lines[i], *plan);
+        predictedLines.emplace_back(perChar(*plan), lines[i]);
         std::vector<KeyEffects::Press> presses = plan->presses;
         presses.insert(presses.end(), enter.begin(), enter.end());
         play(presses, QByteArray::fromStdString(lines[i]) + "\r", "predictive line " + lines[i]);
     }
     predicted.print("predictive, odd lines");
+    printWorst("predictive", predictedLines);
     std::printf("\n%zu lines, %d unreachable; %s\n", lines.size(), unreachable,
                 playing ? (failures ? (std::to_string(failures) + " plans played wrong").c_str()
                                     : "every plan played into the window gave its bytes")
                         : "not played");
     window.reset();
-    return failures || unreachable ? 1 : 0;
+    return failures || unreachable || keysMissing ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 #include "input/KeyEncoder.h"
 
+#include "platform/KeyCodes.h"
+
 #include <QChar>
 #include <QList>
 
@@ -30,11 +32,6 @@ constexpr Sequence unicode(int number) {
     return {Form::Unicode, number, 0};
 }
 
-constexpr int keyEscape = 0x1000, keyTab = 0x1001, keyBacktab = 0x1002, keyBackspace = 0x1003,
-              keyReturn = 0x1004, keyEnter = 0x1005, keyShift = 0x1020, keyControl = 0x1021,
-              keyMeta = 0x1022, keyAlt = 0x1023, keySuperLeft = 0x1053, keySuperRight = 0x1054,
-              keyHyperLeft = 0x1056, keyHyperRight = 0x1057, keyF1 = 0x1030, keyAltGr = 0x2103;
-
 // One row per key that sends no text: its name, its code, whether it is the
 // keypad's (the navigation keys there with Num Lock off), xterm's sequence
 // (unmodified as SS3 X always for F1 to F4, and for the cursor keys in
@@ -58,56 +55,56 @@ const std::vector<FunctionKey>& functionKeys() {
             {"Backspace", keyBackspace, false, none(), false, unicode(127)},
             {"Return", keyReturn, false, none(), false, unicode(13)},
             {"Enter", keyEnter, true, none(), false, unicode(57414)},
-            {"Insert", 0x1006, false, tilde(2), false, tilde(2)},
-            {"Delete", 0x1007, false, tilde(3), false, tilde(3)},
-            {"Pause", 0x1008, false, none(), false, unicode(57362)},
-            {"Print", 0x1009, false, none(), false, unicode(57361)},
-            {"Home", 0x1010, false, letter('H'), false, letter('H')},
-            {"End", 0x1011, false, letter('F'), false, letter('F')},
-            {"Left", 0x1012, false, letter('D'), false, letter('D')},
-            {"Up", 0x1013, false, letter('A'), false, letter('A')},
-            {"Right", 0x1014, false, letter('C'), false, letter('C')},
-            {"Down", 0x1015, false, letter('B'), false, letter('B')},
-            {"PageUp", 0x1016, false, tilde(5), false, tilde(5)},
-            {"PageDown", 0x1017, false, tilde(6), false, tilde(6)},
-            {"KP_Insert", 0x1006, true, tilde(2), false, unicode(57425)},
-            {"KP_Delete", 0x1007, true, tilde(3), false, unicode(57426)},
-            {"KP_Begin", 0x100b, true, letter('E'), false, letter('E')},
-            {"KP_Home", 0x1010, true, letter('H'), false, unicode(57423)},
-            {"KP_End", 0x1011, true, letter('F'), false, unicode(57424)},
-            {"KP_Left", 0x1012, true, letter('D'), false, unicode(57417)},
-            {"KP_Up", 0x1013, true, letter('A'), false, unicode(57419)},
-            {"KP_Right", 0x1014, true, letter('C'), false, unicode(57418)},
-            {"KP_Down", 0x1015, true, letter('B'), false, unicode(57420)},
-            {"KP_PageUp", 0x1016, true, tilde(5), false, unicode(57421)},
-            {"KP_PageDown", 0x1017, true, tilde(6), false, unicode(57422)},
+            {"Insert", keyInsert, false, tilde(2), false, tilde(2)},
+            {"Delete", keyDelete, false, tilde(3), false, tilde(3)},
+            {"Pause", keyPause, false, none(), false, unicode(57362)},
+            {"Print", keyPrint, false, none(), false, unicode(57361)},
+            {"Home", keyHome, false, letter('H'), false, letter('H')},
+            {"End", keyEnd, false, letter('F'), false, letter('F')},
+            {"Left", keyLeft, false, letter('D'), false, letter('D')},
+            {"Up", keyUp, false, letter('A'), false, letter('A')},
+            {"Right", keyRight, false, letter('C'), false, letter('C')},
+            {"Down", keyDown, false, letter('B'), false, letter('B')},
+            {"PageUp", keyPageUp, false, tilde(5), false, tilde(5)},
+            {"PageDown", keyPageDown, false, tilde(6), false, tilde(6)},
+            {"KP_Insert", keyInsert, true, tilde(2), false, unicode(57425)},
+            {"KP_Delete", keyDelete, true, tilde(3), false, unicode(57426)},
+            {"KP_Begin", keyClear, true, letter('E'), false, letter('E')},
+            {"KP_Home", keyHome, true, letter('H'), false, unicode(57423)},
+            {"KP_End", keyEnd, true, letter('F'), false, unicode(57424)},
+            {"KP_Left", keyLeft, true, letter('D'), false, unicode(57417)},
+            {"KP_Up", keyUp, true, letter('A'), false, unicode(57419)},
+            {"KP_Right", keyRight, true, letter('C'), false, unicode(57418)},
+            {"KP_Down", keyDown, true, letter('B'), false, unicode(57420)},
+            {"KP_PageUp", keyPageUp, true, tilde(5), false, unicode(57421)},
+            {"KP_PageDown", keyPageDown, true, tilde(6), false, unicode(57422)},
             {"Shift", keyShift, false, none(), false, unicode(57441)},
             {"Control", keyControl, false, none(), false, unicode(57442)},
             {"Meta", keyMeta, false, none(), false, unicode(57446)},
             {"Alt", keyAlt, false, none(), false, unicode(57443)},
-            {"CapsLock", 0x1024, false, none(), false, unicode(57358)},
-            {"NumLock", 0x1025, false, none(), false, unicode(57360)},
-            {"ScrollLock", 0x1026, false, none(), false, unicode(57359)},
+            {"CapsLock", keyCapsLock, false, none(), false, unicode(57358)},
+            {"NumLock", keyNumLock, false, none(), false, unicode(57360)},
+            {"ScrollLock", keyScrollLock, false, none(), false, unicode(57359)},
             {"Super_L", keySuperLeft, false, none(), false, unicode(57444)},
             {"Super_R", keySuperRight, false, none(), false, unicode(57450)},
-            {"Menu", 0x1055, false, none(), false, unicode(57363)},
+            {"Menu", keyMenu, false, none(), false, unicode(57363)},
             {"Hyper_L", keyHyperLeft, false, none(), false, unicode(57445)},
             {"Hyper_R", keyHyperRight, false, none(), false, unicode(57451)},
             {"AltGr", keyAltGr, false, none(), false, unicode(57453)},
             // F3 is CSI 13 ~ in the protocol: CSI R is also a cursor position report.
             {"F1", keyF1, false, letter('P'), true, letter('P')},
-            {"F2", keyF1 + 1, false, letter('Q'), true, letter('Q')},
-            {"F3", keyF1 + 2, false, letter('R'), true, tilde(13)},
-            {"F4", keyF1 + 3, false, letter('S'), true, letter('S')},
+            {"F2", keyF(2), false, letter('Q'), true, letter('Q')},
+            {"F3", keyF(3), false, letter('R'), true, tilde(13)},
+            {"F4", keyF(4), false, letter('S'), true, letter('S')},
         };
         // F5 to F12: the gaps are xterm's, after the VT220.
         const int numbers[] = {15, 17, 18, 19, 20, 21, 23, 24};
         for (int i = 0; i < 8; ++i)
-            rows.push_back({"F" + QString::number(5 + i), keyF1 + 4 + i, false, tilde(numbers[i]),
+            rows.push_back({"F" + QString::number(5 + i), keyF(5 + i), false, tilde(numbers[i]),
                             false, tilde(numbers[i])});
         for (int n = 13; n <= 35; ++n)
-            rows.push_back({"F" + QString::number(n), keyF1 + n - 1, false, none(), false,
-                            unicode(57376 + n - 13)});
+            rows.push_back(
+                {"F" + QString::number(n), keyF(n), false, none(), false, unicode(57376 + n - 13)});
         return rows;
     }();
     return table;
@@ -158,24 +155,23 @@ const KeypadKey* keypadKey(int code) {
     return nullptr;
 }
 
-bool isModifierKey(int code) {
-    switch (code) {
-    case keyShift:
-    case keyControl:
-    case keyMeta:
-    case keyAlt:
-    case keySuperLeft:
-    case keySuperRight:
-    case keyHyperLeft:
-    case keyHyperRight:
-    case keyAltGr:
-    case 0x1024: // Caps Lock
-    case 0x1025: // Num Lock
-    case 0x1026: // Scroll Lock
-        return true;
-    default:
-        return false;
-    }
+// The modifier keys, each with the modifier it stands for itself (Shift 1,
+// Alt 2, Control 4, Meta 8; the locks, Hyper and AltGr none).
+struct ModifierKey {
+    int code;
+    int bit;
+};
+constexpr ModifierKey modifierKeys[] = {
+    {keyShift, 1},     {keyControl, 4},    {keyMeta, 8},      {keyAlt, 2},
+    {keySuperLeft, 8}, {keySuperRight, 8}, {keyHyperLeft, 0}, {keyHyperRight, 0},
+    {keyAltGr, 0},     {keyCapsLock, 0},   {keyNumLock, 0},   {keyScrollLock, 0},
+};
+
+const ModifierKey* modifierKey(int code) {
+    for (const ModifierKey& key : modifierKeys)
+        if (key.code == code)
+            return &key;
+    return nullptr;
 }
 
 // Shift 1, Alt 2, Control 4, Meta (the Super key) 8; both xterm's parameter
@@ -193,61 +189,30 @@ int modifierBits(Qt::KeyboardModifiers modifiers) {
     return bits;
 }
 
-// The modifier a modifier key stands for itself.
-int ownModifierBit(int code) {
-    switch (code) {
-    case keyShift:
-        return 1;
-    case keyAlt:
-        return 2;
-    case keyControl:
-        return 4;
-    case keyMeta:
-    case keySuperLeft:
-    case keySuperRight:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
 const QByteArray csi = "\x1b[";
 const QByteArray ss3 = "\x1bO";
 
 // The control character Ctrl makes of a key, as xterm and the VT220 do, or
 // -1: Ctrl with a letter, @ [ \ ] ^ _ ? and the digits 2 to 8 of the US row.
+struct ControlSign {
+    char16_t key;
+    char byte;
+};
+constexpr ControlSign controlSigns[] = {
+    {' ', 0x00}, {'@', 0x00}, {'2', 0x00}, {'[', 0x1b}, {'3', 0x1b}, {'\\', 0x1c},
+    {'4', 0x1c}, {']', 0x1d}, {'5', 0x1d}, {'^', 0x1e}, {'6', 0x1e}, {'_', 0x1f},
+    {'/', 0x1f}, {'7', 0x1f}, {'?', 0x7f}, {'8', 0x7f},
+};
+
 int controlCharacter(int code) {
     if (code >= 'A' && code <= 'Z')
         return code - 'A' + 1;
     if (code >= 'a' && code <= 'z')
         return code - 'a' + 1;
-    switch (code) {
-    case ' ':
-    case '@':
-    case '2':
-        return 0x00;
-    case '[':
-    case '3':
-        return 0x1b;
-    case '\\':
-    case '4':
-        return 0x1c;
-    case ']':
-    case '5':
-        return 0x1d;
-    case '^':
-    case '6':
-        return 0x1e;
-    case '_':
-    case '/':
-    case '7':
-        return 0x1f;
-    case '?':
-    case '8':
-        return 0x7f;
-    default:
-        return -1;
-    }
+    for (const ControlSign& sign : controlSigns)
+        if (sign.key == code)
+            return sign.byte;
+    return -1;
 }
 
 // The key without Shift: letters in lower case, and with Shift held the US
@@ -292,28 +257,51 @@ QByteArray otherKey(int bits, int code) {
     return csi + "27;" + QByteArray::number(bits + 1) + ";" + QByteArray::number(code) + "~";
 }
 
-// Return, Tab, Escape and Backspace, which send C0 bytes of their own.
+// The keys that send bytes of their own in xterm's way, one row each: the
+// bytes, those with Ctrl and those in keypad application mode where they
+// differ, whether Alt sends ESC first, the code modifyOtherKeys reports the
+// key by (none: 0) from which level on, the modifiers that alone leave the
+// key as it is, and those the key stands for itself.
+struct ControlKey {
+    int code;
+    QByteArray bytes;
+    QByteArray withControl;
+    QByteArray application;
+    bool altPrefix;
+    int otherCode;
+    int otherLevel;
+    int keptBits;
+    int ownBits;
+};
+
+const std::vector<ControlKey>& controlKeys() {
+    static const std::vector<ControlKey> table = {
+        {keyEscape, "\x1b", {}, {}, true, 27, 1, 0, 0},
+        {keyTab, "\t", {}, {}, true, 9, 1, 0, 0},
+        // kcbt; Shift is what makes it Backtab
+        {keyBacktab, "\x1b[Z", {}, {}, false, 9, 1, 1, 1},
+        // kbs is DEL; Ctrl makes it BS, as in xterm
+        {keyBackspace, "\x7f", "\x08", {}, true, 127, 2, 1, 0},
+        {keyReturn, "\r", {}, {}, true, 13, 1, 0, 0},
+        // kent in keypad application mode
+        {keyEnter, "\r", {}, "\x1bOM", true, 0, 0, 0, 0},
+    };
+    return table;
+}
+
 QByteArray legacyControlKey(int code, int bits, const ProgramKeyModes& modes) {
-    const bool alt = bits & 2;
-    const int level = modes.modifyOtherKeys;
-    switch (code) {
-    case keyEscape:
-        return level > 0 && bits ? otherKey(bits, 27) : withAlt(alt, "\x1b");
-    case keyTab:
-        return level > 0 && bits ? otherKey(bits, 9) : withAlt(alt, "\t");
-    case keyBacktab: // kcbt; Shift is what makes it Backtab
-        return level > 0 && (bits & ~1) ? otherKey(bits | 1, 9) : QByteArray("\x1b[Z");
-    case keyBackspace: // kbs is DEL; Ctrl makes it BS, as in xterm
-        if (level == 2 && (bits & ~1))
-            return otherKey(bits, 127);
-        return withAlt(alt, (bits & 4) ? "\x08" : "\x7f");
-    case keyReturn:
-        return level > 0 && bits ? otherKey(bits, 13) : withAlt(alt, "\r");
-    case keyEnter: // kent in keypad application mode
-        return modes.keypadApplication ? QByteArray("\x1bOM") : withAlt(alt, "\r");
-    default:
-        return {};
+    for (const ControlKey& key : controlKeys()) {
+        if (key.code != code)
+            continue;
+        if (modes.keypadApplication && !key.application.isEmpty())
+            return key.application;
+        if (key.otherCode != 0 && modes.modifyOtherKeys >= key.otherLevel && (bits & ~key.keptBits))
+            return otherKey(bits | key.ownBits, key.otherCode);
+        const QByteArray& bytes =
+            (bits & 4) && !key.withControl.isEmpty() ? key.withControl : key.bytes;
+        return key.altPrefix ? withAlt(bits & 2, bytes) : bytes;
     }
+    return {};
 }
 
 // A key that types text: modifyOtherKeys, or the text with Ctrl and Alt.
@@ -327,7 +315,7 @@ QByteArray legacyTextKey(const KeyEvent& event, int bits, const ProgramKeyModes&
     }
     const int controlByte = control ? controlCharacter(code) : -1;
     const int level = modes.modifyOtherKeys;
-    if (level > 0 && bits != 0 && (code < 0x1000 || printable(event.text))) {
+    if (level > 0 && bits != 0 && (code < firstSpecialKey || printable(event.text))) {
         // Level 1 keeps the keys whose meaning is well known: Ctrl alone with
         // a control character, Shift alone with the character it types.
         // Level 2 keeps only Shift with a character (not with Space).
@@ -348,14 +336,14 @@ QByteArray legacyTextKey(const KeyEvent& event, int bits, const ProgramKeyModes&
 
 QByteArray legacy(const KeyEvent& event, const ProgramKeyModes& modes) {
     const int bits = modifierBits(event.modifiers);
-    if (event.code >= 0x1000 && event.code < 0x2000) {
+    if (isSpecialKey(event.code)) {
         const QByteArray control = legacyControlKey(event.code, bits, modes);
         if (!control.isEmpty())
             return control;
         const FunctionKey* key = functionKey(event.code, event.modifiers & Qt::KeypadModifier);
         return key ? legacySequence(*key, bits, modes) : QByteArray();
     }
-    if (isModifierKey(event.code))
+    if (modifierKey(event.code))
         return {};
     return legacyTextKey(event, bits, modes);
 }
@@ -414,21 +402,20 @@ QByteArray enhanced(const KeyEvent& event, const ProgramKeyModes& modes) {
     int bits = modifierBits(event.modifiers);
     const int code = event.code;
 
-    if (isModifierKey(code)) {
+    if (const ModifierKey* modifier = modifierKey(code)) {
         if (!all)
             return {};
         // A modifier key reports the state it leaves: its own bit on at the
         // press, off at the release.
-        const int own = ownModifierBit(code);
+        const int own = modifier->bit;
         bits = type == KeyEventType::Release ? bits & ~own : bits | own;
         const FunctionKey* key = functionKey(code, false);
         return key ? enhancedSequence(key->enhanced, bits, type, events) : QByteArray();
     }
 
-    const FunctionKey* function =
-        code >= 0x1000 && code < 0x2000 ? functionKey(code, keypad) : nullptr;
+    const FunctionKey* function = isSpecialKey(code) ? functionKey(code, keypad) : nullptr;
     const KeypadKey* keypadText = keypad && !function ? keypadKey(code) : nullptr;
-    if (code >= 0x1000 && code < 0x2000 && !function)
+    if (isSpecialKey(code) && !function)
         return {};
 
     if (function) {
@@ -454,8 +441,8 @@ QByteArray enhanced(const KeyEvent& event, const ProgramKeyModes& modes) {
     // A key that types text (or would, without Ctrl).
     const int base = unshiftedKey(code, bits & 1);
     const bool typesText = printable(event.text);
-    // Beyond 0x1000 only what types text is a character's key (not a dead key).
-    if (code >= 0x1000 && !typesText && !keypadText)
+    // Beyond the characters only what types text is a character's key (not a dead key).
+    if (code >= firstSpecialKey && !typesText && !keypadText)
         return {};
     const bool plain = (bits & ~1) == 0;
     if (!all && !keypadText && plain) {

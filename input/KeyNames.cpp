@@ -1,5 +1,7 @@
 #include "input/KeyNames.h"
 
+#include "platform/KeyCodes.h"
+
 #include <QMap>
 
 namespace {
@@ -11,20 +13,34 @@ struct Named {
 
 const QMap<QString, Named>& table() {
     static const QMap<QString, Named> keys{
-        {"Escape", {0x1000, "Esc"}},    {"Tab", {0x1001, "Tab"}},
-        {"Backtab", {0x1002, "S-Tab"}}, {"Backspace", {0x1003, "BkSp"}},
-        {"Return", {0x1004, "Return"}}, {"Enter", {0x1005, "Enter"}},
-        {"Insert", {0x1006, "Ins"}},    {"Delete", {0x1007, "Del"}},
-        {"Home", {0x1010, "Home"}},     {"End", {0x1011, "End"}},
-        {"Left", {0x1012, "Left"}},     {"Up", {0x1013, "Up"}},
-        {"Right", {0x1014, "Right"}},   {"Down", {0x1015, "Down"}},
-        {"PageUp", {0x1016, "PgUp"}},   {"PageDown", {0x1017, "PgDn"}},
-        {"F1", {0x1030, "F1"}},         {"F2", {0x1031, "F2"}},
-        {"F3", {0x1032, "F3"}},         {"F4", {0x1033, "F4"}},
-        {"F5", {0x1034, "F5"}},         {"F6", {0x1035, "F6"}},
-        {"F7", {0x1036, "F7"}},         {"F8", {0x1037, "F8"}},
-        {"F9", {0x1038, "F9"}},         {"F10", {0x1039, "F10"}},
-        {"F11", {0x103a, "F11"}},       {"F12", {0x103b, "F12"}},
+        {"Escape", {keyEscape, "Esc"}},
+        {"Tab", {keyTab, "Tab"}},
+        {"Backtab", {keyBacktab, "S-Tab"}},
+        {"Backspace", {keyBackspace, "BkSp"}},
+        {"Return", {keyReturn, "Return"}},
+        {"Enter", {keyEnter, "Enter"}},
+        {"Insert", {keyInsert, "Ins"}},
+        {"Delete", {keyDelete, "Del"}},
+        {"Home", {keyHome, "Home"}},
+        {"End", {keyEnd, "End"}},
+        {"Left", {keyLeft, "Left"}},
+        {"Up", {keyUp, "Up"}},
+        {"Right", {keyRight, "Right"}},
+        {"Down", {keyDown, "Down"}},
+        {"PageUp", {keyPageUp, "PgUp"}},
+        {"PageDown", {keyPageDown, "PgDn"}},
+        {"F1", {keyF(1), "F1"}},
+        {"F2", {keyF(2), "F2"}},
+        {"F3", {keyF(3), "F3"}},
+        {"F4", {keyF(4), "F4"}},
+        {"F5", {keyF(5), "F5"}},
+        {"F6", {keyF(6), "F6"}},
+        {"F7", {keyF(7), "F7"}},
+        {"F8", {keyF(8), "F8"}},
+        {"F9", {keyF(9), "F9"}},
+        {"F10", {keyF(10), "F10"}},
+        {"F11", {keyF(11), "F11"}},
+        {"F12", {keyF(12), "F12"}},
     };
     return keys;
 }

@@ -1,14 +1,12 @@
 #include "input/KeyReader.h"
 
+#include "platform/KeyCodes.h"
+
 #include <QKeyEvent>
 
 #include <chrono>
 
 namespace {
-
-constexpr int keyShift = 0x1020, keyControl = 0x1021, keyMeta = 0x1022, keyAlt = 0x1023,
-              keyInsert = 0x1006, keySuperLeft = 0x1053, keySuperRight = 0x1054,
-              keyHyperLeft = 0x1056, keyHyperRight = 0x1057, keyAltGr = 0x2103;
 
 int64_t steadyMs() {
     using namespace std::chrono;

@@ -19,6 +19,8 @@ public:
     static std::unique_ptr<QKeyEvent> phoneEvent(const QKeyEvent& event);
 
 private:
+    static constexpr int codeOf(int qtKey);
+
     static constexpr int qtSpecialBase = 0x01000000;
     static constexpr int phoneSpecialBase = 0x1000;
     static constexpr int largestCode = 0xffff;

@@ -126,6 +126,11 @@ void BuiltinFunctions::run(const std::string& name) {
             actions().pickChar(pages);
         else
             actions().pickKey(pages);
+    } else if (name == "pick-control") {
+        const QString cells = toText(interpreter.getValueAsString());
+        const QString held = toText(interpreter.getValueAsString());
+        const QString arrows = toText(interpreter.getValueAsString());
+        actions().pickControl(cells, held, arrows);
     } else if (name == "write-screen") {
         const std::string file = interpreter.getValueAsString();
         writeScreen(actions().screenText(), file);

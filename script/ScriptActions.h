@@ -39,6 +39,12 @@ public:
     // sendKey (Control and Alt: oneShot).
     virtual void pickChar(const QStringList& pages) = 0;
     virtual void pickKey(const QStringList& pages) = 0;
+    // One keypad-shaped page of characters typed with Ctrl: each character
+    // of cells is a key's cell (1-9, *, 0, #), of heldCells the cell the
+    // same key chooses when held, of arrowCells the arrows' (Up, Down, Left,
+    // Right). A space is no cell.
+    virtual void pickControl(const QString& cells, const QString& heldCells,
+                             const QString& arrowCells) = 0;
     // A message for the user (what a command did).
     virtual void report(const QString& text) = 0;
 

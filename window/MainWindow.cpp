@@ -405,10 +405,16 @@ void MainWindow::slotCharConfirmed(const QChar& c) {
         proposingInEditor = false;
         if (lineEditor) {
             ZLineEdit* line = lineEditor->getLineEdit();
-            const int end = line->selectionEnd();
-            line->deselect();
-            if (end >= 0)
-                line->setCursorPosition(end);
+            // Shown in the line while proposed; with Ctrl or Alt it is no
+            // text for the line, as typeChar has it.
+            if (takeOneShots()) {
+                line->del();
+            } else {
+                const int end = line->selectionEnd();
+                line->deselect();
+                if (end >= 0)
+                    line->setCursorPosition(end);
+            }
             updateModeStatus();
             return;
         }

@@ -8,6 +8,7 @@
 #include "platform/ZKbMainWidget.h"
 #include "script/ScriptActions.h"
 #include "window/DesktopNotifier.h"
+#include "window/MessageDialogs.h"
 
 #include <QClipboard>
 #include <QMap>
@@ -119,6 +120,8 @@ private:
     bool charProposed() const override;
     void pickChar(const QStringList& pages) override;
     void pickKey(const QStringList& pages) override;
+    void pickControl(const QString& cells, const QString& heldCells,
+                     const QString& arrowCells) override;
     void report(const QString& text) override;
     void askAndSendChar() override;
     void askAndSendHexChar() override;
@@ -151,6 +154,10 @@ private:
     void readPredictiveSources();
     void acceptPredictedWord();
     void showPrediction();
+    // A word spelled letter by letter (multi-press, the pickers) is known
+    // to predictive typing once it ends, as a word taken there is.
+    void spellChar(QChar c);
+    void endSpelledWord();
 
     // A character the keypad typed (multi-press, a picker): into the line
     // editor while it is open, else to the child, with the one-shot
@@ -174,6 +181,8 @@ private:
 
     const Settings settings;
     Scripts ownScripts;
+    // What the window and its scripts report is shown while it lives.
+    const MessageDialogs messageDialogs;
     QAppExec* appExec = nullptr;
     TextArea* textArea = nullptr;
     Input input{settings.keys};
@@ -205,6 +214,7 @@ private:
     KeyReader keyReader{*this, settings.keys, ownScripts};
     DesktopNotifier notifier;
     PredictiveEngine predictive;
+    std::string spelledWord;
     bool commandsRead = false;
     std::filesystem::file_time_type historyWritten;
 };

@@ -66,8 +66,25 @@ void MainWindow::acceptPredictedWord() {
     predictive.clear();
     predictive.learn(word);
     showPrediction();
+    endSpelledWord();
     for (const char c : word)
         typeChar(QChar(c));
+    // Learnt already: the letters typed are not a spelled word as well.
+    spelledWord.clear();
+}
+
+void MainWindow::spellChar(QChar c) {
+    const char16_t u = c.unicode();
+    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z'))
+        spelledWord += char(u);
+    else
+        endSpelledWord();
+}
+
+void MainWindow::endSpelledWord() {
+    if (!spelledWord.empty())
+        predictive.learn(spelledWord);
+    spelledWord.clear();
 }
 
 void MainWindow::showPrediction() {

@@ -5,6 +5,7 @@
 #include "input/KeyEncoder.h"
 #include "input/KeyNames.h"
 #include "options/Options.h"
+#include "platform/KeyCodes.h"
 #include "platform/TextCodec.h"
 #include "platform/ZLineEdit.h"
 #include "screen/view/TextArea.h"
@@ -17,10 +18,6 @@
 // the pickers and the line editor.
 
 namespace {
-
-constexpr int keyEscape = 0x1000, keyBackspace = 0x1003, keyReturn = 0x1004, keyEnter = 0x1005,
-              keyDelete = 0x1007, keyHome = 0x1010, keyEnd = 0x1011, keyLeft = 0x1012,
-              keyUp = 0x1013, keyRight = 0x1014, keyDown = 0x1015;
 
 const QString oneShotNames[] = {"Control", "Alt"};
 
@@ -40,11 +37,16 @@ Qt::KeyboardModifiers MainWindow::takeOneShots() {
 
 void MainWindow::typeChar(QChar c) {
     if (lineEditor) {
-        takeOneShots();
-        lineEditor->getLineEdit()->insert(QString(c));
+        // A character with Ctrl or Alt is a key for a program, no text for the line.
+        if (!takeOneShots())
+            lineEditor->getLineEdit()->insert(QString(c));
         return;
     }
     const Qt::KeyboardModifiers modifiers = takeOneShots();
+    if (modifiers)
+        endSpelledWord();
+    else
+        spellChar(c);
     // Letters have the codes of their capitals, as the keyboard's keys do.
     const QByteArray bytes =
         modifiers && c.unicode() < 0x1000
@@ -63,6 +65,7 @@ bool MainWindow::sendKey(const QString& name) {
         lineEditorKey(code);
         return true;
     }
+    endSpelledWord();
     const QByteArray bytes = KeyEncoder::encode(code, takeOneShots(), QString(), programModes());
     if (!bytes.isEmpty())
         typeBytes(bytes);
@@ -170,6 +173,30 @@ void MainWindow::pickKey(const QStringList& pages) {
     const QString name = names[picker.chosenPage()][picker.chosenCell()];
     if (!oneShot(name) && !sendKey(name))
         printMessage("No key is named \"" + name.toStdString() + "\"", "WARN");
+}
+
+void MainWindow::pickControl(const QString& cells, const QString& heldCells,
+                             const QString& arrowCells) {
+    const auto labels = [](const QString& chars) {
+        QStringList out;
+        for (QChar c : chars)
+            out << (c == ' ' ? QString() : "^" + QString(c.toUpper()));
+        return out;
+    };
+    KeypadPicker picker("Ctrl", {labels(cells)}, this);
+    picker.setHeldCells(labels(heldCells));
+    picker.setArrowCells(labels(arrowCells));
+    const bool chosen = picker.exec() && picker.chosenCell() >= 0;
+    takeKeyboardBack(picker);
+    if (!chosen)
+        return;
+    const int cell = picker.chosenCell();
+    const QChar c =
+        cell >= KeypadPicker::firstArrowCell  ? arrowCells[cell - KeypadPicker::firstArrowCell]
+        : cell >= KeypadPicker::firstHeldCell ? heldCells[cell - KeypadPicker::firstHeldCell]
+                                              : cells[cell];
+    oneShots |= Qt::ControlModifier;
+    typeChar(c);
 }
 
 // Without a window manager nobody hands the keyboard back when a dialog

@@ -42,6 +42,9 @@ public:
     void showFile(const QString&) override { add(Effect::Other); }
     void pickChar(const QStringList& pages) override { add(Effect::PickChar, {}, pages); }
     void pickKey(const QStringList& pages) override { add(Effect::PickKey, {}, pages); }
+    void pickControl(const QString& cells, const QString& held, const QString& arrows) override {
+        add(Effect::PickControl, {}, {cells, held, arrows});
+    }
     void report(const QString&) override {}
     void scrollHome() override { add(Effect::Other); }
     void scrollPages(int) override { add(Effect::Other); }

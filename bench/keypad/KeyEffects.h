@@ -20,6 +20,7 @@ public:
             OneShot,
             PickChar,
             PickKey,
+            PickControl,
             Mode,
             Shift,
             Accept,
@@ -29,7 +30,7 @@ public:
         };
         Kind kind = Other;
         QString text;      // the list, key name, text, modifier, mode or letters
-        QStringList pages; // a picker's
+        QStringList pages; // a picker's (a Ctrl picker's: cells, held cells, arrows)
     };
     // A press of a phone key: its 16-bit code, short or long.
     struct Press {

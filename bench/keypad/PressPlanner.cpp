@@ -12,6 +12,8 @@ using Effect = KeyEffects::Effect;
 using Press = KeyEffects::Press;
 
 constexpr int keyRight = 0x1014, keyLeft = 0x1012;
+// The arrows' cells of a Ctrl picker, in its order: Up, Down, Left, Right.
+const int arrowKeys[] = {0x1013, 0x1015, 0x1012, 0x1014};
 // The picker's cells, in the order of its pages: 1-9, *, 0, #.
 const int cellKeys[] = {0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x2a, 0x30, 0x23};
 
@@ -80,7 +82,7 @@ PressPlanner::Layer PressPlanner::readLayer(const QStringList& modes) const {
         if (only(effects, Effect::Accept) && !press.isLong && !layer.accept)
             layer.accept = press;
     // Capitals: the shift key, then the small letter.
-    std::optional<Press> shift;
+    std::optional<Press>& shift = layer.shift;
     for (const auto& [press, effects] : layer.effects)
         if (only(effects, Effect::Shift) && (!shift || !press.isLong))
             shift = press;
@@ -93,15 +95,16 @@ PressPlanner::Layer PressPlanner::readLayer(const QStringList& modes) const {
                     continue;
                 option.presses.insert(option.presses.begin(), *shift);
                 option.firstMultiKey = 0; // the shift key took what was proposed
+                option.shifted = true;
                 addOption(char(std::toupper(c)), option);
             }
         }
     return layer;
 }
 
-// A shortest way through the text: a state is the mode (plain or digits)
-// and the key left proposing; switching the mode before a character is
-// allowed at every step.
+// A shortest way through the text: a state is the mode (plain or digits),
+// caps lock (plain mode only) and the key left proposing; switching the
+// mode or caps lock before a character is allowed at every step.
 std::optional<PressPlanner::Plan> PressPlanner::typeIn(const std::string& text, const Layer& base,
                                                        const Layer& digitLayer) const {
     struct State {
@@ -110,74 +113,97 @@ std::optional<PressPlanner::Plan> PressPlanner::typeIn(const std::string& text, 
         std::vector<double> perChar;
     };
     const Layer* layers[2] = {&base, &digitLayer};
-    // states[mode][pending key] after the characters so far
-    std::map<int, State> states[2];
-    states[0][0] = State{0, {}, {}};
+    // states[mode][{caps lock, pending key}] after the characters so far
+    using States = std::map<std::pair<bool, int>, State>;
+    States states[2];
+    states[0][{false, 0}] = State{0, {}, {}};
     for (char c : text) {
-        std::map<int, State> next[2];
+        States next[2];
+        const bool upper = std::isupper(static_cast<unsigned char>(c));
+        const bool lower = std::islower(static_cast<unsigned char>(c));
         for (int mode = 0; mode < 2; ++mode)
-            for (const auto& [pending, state] : states[mode]) {
-                for (int to = 0; to < 2; ++to) {
-                    std::vector<Press> lead;
-                    int stillPending = pending;
-                    if (to != mode) {
-                        const auto toggle = layers[mode]->toggles.find("digits");
-                        if (toggle == layers[mode]->toggles.end())
-                            continue;
-                        lead.push_back(toggle->second);
-                        stillPending = 0; // a script function takes what was proposed
-                    }
-                    const auto found = layers[to]->chars.find(c);
-                    if (found == layers[to]->chars.end())
-                        continue;
-                    for (const Option& option : found->second) {
-                        std::vector<Press> added = lead;
-                        if (stillPending && option.firstMultiKey == stillPending) {
-                            if (!layers[to]->accept)
+            for (const auto& [key, state] : states[mode]) {
+                const auto [caps, pending] = key;
+                for (int to = 0; to < 2; ++to)
+                    for (bool toCaps : {false, true}) {
+                        std::vector<Press> lead;
+                        int stillPending = pending;
+                        if (to != mode) {
+                            if (caps || toCaps)
                                 continue;
-                            added.push_back(*layers[to]->accept);
+                            const auto toggle = layers[mode]->toggles.find("digits");
+                            if (toggle == layers[mode]->toggles.end())
+                                continue;
+                            lead.push_back(toggle->second);
+                            stillPending = 0; // a script function takes what was proposed
                         }
-                        added.insert(added.end(), option.presses.begin(), option.presses.end());
-                        State& target = next[to][option.pending];
-                        const size_t total = state.cost + cost(added);
-                        if (total >= target.cost)
+                        if (toCaps != caps) {
+                            // On: shift, then caps lock; off: one more press.
+                            if (to != 0 || !layers[0]->shift)
+                                continue;
+                            lead.insert(lead.end(), toCaps ? 2 : 1, *layers[0]->shift);
+                            stillPending = 0;
+                        }
+                        // Caps lock types every letter as a capital.
+                        if (toCaps && lower)
                             continue;
-                        target.cost = total;
-                        target.presses = state.presses;
-                        target.presses.insert(target.presses.end(), added.begin(), added.end());
-                        target.perChar = state.perChar;
-                        target.perChar.push_back(double(cost(added)));
+                        const char plainChar =
+                            toCaps && upper ? char(std::tolower(static_cast<unsigned char>(c))) : c;
+                        const auto found = layers[to]->chars.find(plainChar);
+                        if (found == layers[to]->chars.end())
+                            continue;
+                        for (const Option& option : found->second) {
+                            if (toCaps && option.shifted)
+                                continue;
+                            std::vector<Press> added = lead;
+                            if (stillPending && option.firstMultiKey == stillPending) {
+                                if (!layers[to]->accept)
+                                    continue;
+                                added.push_back(*layers[to]->accept);
+                            }
+                            added.insert(added.end(), option.presses.begin(), option.presses.end());
+                            State& target = next[to][{toCaps, option.pending}];
+                            const size_t total = state.cost + cost(added);
+                            if (total >= target.cost)
+                                continue;
+                            target.cost = total;
+                            target.presses = state.presses;
+                            target.presses.insert(target.presses.end(), added.begin(), added.end());
+                            target.perChar = state.perChar;
+                            target.perChar.push_back(double(cost(added)));
+                        }
                     }
-                }
             }
         states[0] = std::move(next[0]);
         states[1] = std::move(next[1]);
         if (states[0].empty() && states[1].empty())
             return std::nullopt;
     }
-    // The line ends in the mode it began with, so the next one starts there.
-    const State* best = nullptr;
-    bool proposing = false;
-    for (const auto& [pending, state] : states[0])
-        if (!best || state.cost < best->cost) {
-            best = &state;
-            proposing = pending != 0;
-        }
-    const State* bestDigits = nullptr;
-    for (const auto& [pending, state] : states[1])
-        if (!bestDigits || state.cost < bestDigits->cost)
-            bestDigits = &state;
-    const auto toggleBack = digitLayer.toggles.find("digits");
-    if (bestDigits && toggleBack != digitLayer.toggles.end() &&
-        (!best || bestDigits->cost + 1 < best->cost)) {
-        Plan plan{bestDigits->presses, bestDigits->perChar, false};
-        plan.presses.push_back(toggleBack->second);
-        plan.perChar.back() += 1;
-        return plan;
+    // The line ends in the mode it began with, caps lock off, so the next
+    // one starts there.
+    std::optional<Plan> best;
+    size_t bestCost = 0;
+    const auto consider = [&](const State& state, std::vector<Press> closing, bool proposing) {
+        if (best && state.cost + closing.size() >= bestCost)
+            return;
+        Plan plan{state.presses, state.perChar, proposing && closing.empty()};
+        plan.presses.insert(plan.presses.end(), closing.begin(), closing.end());
+        if (!plan.perChar.empty())
+            plan.perChar.back() += double(closing.size());
+        bestCost = state.cost + closing.size();
+        best = std::move(plan);
+    };
+    for (const auto& [key, state] : states[0]) {
+        if (!key.first)
+            consider(state, {}, key.second != 0);
+        else if (base.shift)
+            consider(state, {*base.shift}, false);
     }
-    if (!best)
-        return std::nullopt;
-    return Plan{best->presses, best->perChar, proposing};
+    const auto toggleBack = digitLayer.toggles.find("digits");
+    if (toggleBack != digitLayer.toggles.end())
+        for (const auto& [key, state] : states[1])
+            consider(state, {toggleBack->second}, false);
+    return best;
 }
 
 std::optional<PressPlanner::Plan> PressPlanner::type(const std::string& text) const {
@@ -253,6 +279,8 @@ std::optional<PressPlanner::Plan> PressPlanner::typePredictive(const std::string
             word = {offToggle->second};
             word.insert(word.end(), typed->presses.begin(), typed->presses.end());
             word.push_back(onToggle->second);
+            // The window knows a spelled word from then on.
+            engine.learn(piece);
         }
         plan.presses.insert(plan.presses.end(), word.begin(), word.end());
         for (size_t k = 0; k < piece.size(); ++k)
@@ -267,16 +295,36 @@ std::optional<std::vector<Press>> PressPlanner::key(const QString& name) const {
         if (!best || presses.size() < best->size())
             best = std::move(presses);
     };
-    const bool control = name.startsWith("Ctrl-");
-    const QString wanted = control ? "Control" : name;
+    // "Ctrl-C", "Alt-X": a one-shot modifier and the letter typed after it,
+    // or (Ctrl) the letter's cell in a Ctrl picker.
+    const bool modified = name.startsWith("Ctrl-") || name.startsWith("Alt-");
+    const QString modifier = name.startsWith("Ctrl-") ? "Control" : "Alt";
+    const QString wanted = modified ? modifier : name;
+    const QChar letter = modified ? name.back().toLower() : QChar();
+    std::optional<std::vector<Press>> oneShot;
+    const auto considerOneShot = [&](std::vector<Press> presses) {
+        if (!oneShot || presses.size() < oneShot->size())
+            oneShot = std::move(presses);
+    };
     for (const auto& [press, effects] : plain.effects) {
         if (effects.size() != 1)
             continue;
         const Effect& e = effects[0];
-        if (!control && e.kind == Effect::Key && e.text == name)
+        if (!modified && e.kind == Effect::Key && e.text == name)
             consider({press});
-        if (control && e.kind == Effect::OneShot && e.text == wanted)
-            consider({press});
+        if (modified && e.kind == Effect::OneShot && e.text == wanted)
+            considerOneShot({press});
+        if (modifier == "Control" && modified && e.kind == Effect::PickControl) {
+            const int cell = int(e.pages.value(0).indexOf(letter));
+            const int held = int(e.pages.value(1).indexOf(letter));
+            const int arrow = int(e.pages.value(2).indexOf(letter));
+            if (cell >= 0 && cell < 12)
+                consider({press, {cellKeys[cell], false}});
+            if (held >= 0 && held < 12)
+                consider({press, {cellKeys[held], true}});
+            if (arrow >= 0 && arrow < 4)
+                consider({press, {arrowKeys[arrow], false}});
+        }
         if (e.kind == Effect::PickKey)
             for (int p = 0; p < e.pages.size(); ++p) {
                 const QStringList cells = e.pages[p].split(' ', Qt::SkipEmptyParts);
@@ -287,17 +335,21 @@ std::optional<std::vector<Press>> PressPlanner::key(const QString& name) const {
                 for (const Press& turn : turnTo(p, int(e.pages.size())))
                     presses.push_back(turn);
                 presses.push_back({cellKeys[j], false});
-                consider(presses);
+                if (modified)
+                    considerOneShot(presses);
+                else
+                    consider(presses);
             }
     }
-    if (control && best) {
-        const std::optional<Plan> letter = type(name.mid(5).toLower().toStdString());
-        if (!letter)
-            return std::nullopt;
-        best->insert(best->end(), letter->presses.begin(), letter->presses.end());
-        // Nothing after it would take the letter: the accepting key does.
-        if (letter->proposing && plain.accept)
-            best->push_back(*plain.accept);
+    if (modified && oneShot) {
+        const std::optional<Plan> typed = type(QString(letter).toStdString());
+        if (typed) {
+            oneShot->insert(oneShot->end(), typed->presses.begin(), typed->presses.end());
+            // Nothing after it would take the letter: the accepting key does.
+            if (typed->proposing && plain.accept)
+                oneShot->push_back(*plain.accept);
+            consider(*oneShot);
+        }
     }
     return best;
 }

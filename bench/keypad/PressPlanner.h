@@ -14,11 +14,13 @@ class PredictiveEngine;
 // The fewest presses of the phone's keys that type a text, derived from
 // what the shipped bindings make each key do (KeyEffects): multi-press
 // lists (with the key that takes a proposed character at once when the next
-// one is on the same key), long presses, the digits mode, the shift key and
-// the symbol picker; and, with the predictive mode, words typed one press a
+// one is on the same key), long presses, the digits mode, the shift key
+// (for one letter, or twice for caps lock over a run of capitals) and the
+// symbol picker; and, with the predictive mode, words typed one press a
 // letter as a user would (letters until the word is proposed, then the next
 // key until it is). Each character's presses are counted apart, so costs can
-// be told per class of character.
+// be told per class of character. A word spelled letter by letter is known
+// to the engine from then on, as the window's learns it.
 class PressPlanner {
 public:
     using Press = KeyEffects::Press;
@@ -38,7 +40,8 @@ public:
     // Predictive typing, with the mode already on; the engine learns the
     // words taken, as the window's does.
     std::optional<Plan> typePredictive(const std::string& text, PredictiveEngine& engine) const;
-    // A named key (Return, Backspace, Up, Escape, Tab, ...) or "Ctrl-C".
+    // A named key (Return, Backspace, Up, Escape, Tab, ...), or "Ctrl-C",
+    // "Alt-X": a letter with a modifier.
     std::optional<std::vector<Press>> key(const QString& name) const;
 
 private:
@@ -48,6 +51,8 @@ private:
         int pending = 0;
         // The first press continues a proposing key of the same list.
         int firstMultiKey = 0;
+        // Begins with the shift key (a capital typed without caps lock).
+        bool shifted = false;
     };
     // The ways to type each character in a set of toggled modes.
     using Options = std::map<char, std::vector<Option>>;
@@ -56,6 +61,7 @@ private:
         Options chars;
         std::map<QString, Press> toggles; // a mode toggled by a press
         std::optional<Press> accept;      // takes a proposed character
+        std::optional<Press> shift;       // shift, caps lock, off
         std::map<Press, std::vector<KeyEffects::Effect>> effects;
     };
 

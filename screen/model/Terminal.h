@@ -156,6 +156,8 @@ private:
     void csiPlain(const VtSequence& s);
     void csiPrivate(const VtSequence& s);
     void setMode(const VtSequence& s, bool on);
+    struct PrivateMode;
+    static const PrivateMode* privateMode(int number);
     void setPrivateMode(int number, bool on);
     int privateModeState(int number) const;
     void selectGraphicRendition(const VtSequence& s);

@@ -355,116 +355,120 @@ void Terminal::setMode(const VtSequence& s, bool on) {
     }
 }
 
+// One row per DEC private mode: what setting or resetting it does, and its
+// state as DECRQM reports it.
+struct Terminal::PrivateMode {
+    int number;
+    void (*set)(Terminal& t, bool on);
+    bool (*isSet)(const Terminal& t);
+};
+
+const Terminal::PrivateMode* Terminal::privateMode(int number) {
+    using Mouse = TerminalModes::Mouse;
+    static const PrivateMode modes[] = {
+        {1, // DECCKM — cursor keys
+         [](Terminal& t, bool on) { t.mode.cursorKeysApplication = on; },
+         [](const Terminal& t) { return t.mode.cursorKeysApplication; }},
+        {6, // DECOM — origin mode
+         [](Terminal& t, bool on) {
+             t.mode.origin = on;
+             t.moveToOrigin(0, 0);
+         },
+         [](const Terminal& t) { return t.mode.origin; }},
+        {7, // DECAWM — autowrap
+         [](Terminal& t, bool on) {
+             t.mode.autoWrap = on;
+             if (!on)
+                 t.wrapPending = false;
+         },
+         [](const Terminal& t) { return t.mode.autoWrap; }},
+        {12, // the cursor blinks
+         [](Terminal& t, bool on) {
+             t.mode.cursorBlink = on;
+             t.markDirty(t.cy);
+         },
+         [](const Terminal& t) { return t.mode.cursorBlink; }},
+        {25, // DECTCEM — text cursor enable
+         [](Terminal& t, bool on) {
+             t.mode.cursorVisible = on;
+             t.markDirty(t.cy);
+         },
+         [](const Terminal& t) { return t.mode.cursorVisible; }},
+        {47, // the alternate screen
+         [](Terminal& t, bool on) { t.switchScreen(on, false); },
+         [](const Terminal& t) { return t.mode.alternateScreen; }},
+        {1047, // the alternate screen, cleared when left
+         [](Terminal& t, bool on) {
+             if (!on && t.mode.alternateScreen)
+                 t.eraseLines(0, t.height - 1);
+             t.switchScreen(on, false);
+         },
+         [](const Terminal& t) { return t.mode.alternateScreen; }},
+        {1048, // save / restore the cursor; DECRQM knows no state of it
+         [](Terminal& t, bool on) {
+             if (on)
+                 t.saveCursor();
+             else
+                 t.restoreCursor();
+         },
+         nullptr},
+        {1049, // 1047 and 1048 together: the cursor saved, the alternate screen cleared
+         [](Terminal& t, bool on) {
+             if (on) {
+                 t.saveCursor();
+                 t.switchScreen(true, true);
+             } else {
+                 t.switchScreen(false, false);
+                 t.restoreCursor();
+             }
+         },
+         [](const Terminal& t) { return t.mode.alternateScreen; }},
+        {1000, // mouse: clicks
+         [](Terminal& t, bool on) { t.mode.mouse = on ? Mouse::Clicks : Mouse::Off; },
+         [](const Terminal& t) { return t.mode.mouse == Mouse::Clicks; }},
+        {1002, // mouse: clicks and drags
+         [](Terminal& t, bool on) { t.mode.mouse = on ? Mouse::Drags : Mouse::Off; },
+         [](const Terminal& t) { return t.mode.mouse == Mouse::Drags; }},
+        {1003, // mouse: all motion
+         [](Terminal& t, bool on) { t.mode.mouse = on ? Mouse::Motion : Mouse::Off; },
+         [](const Terminal& t) { return t.mode.mouse == Mouse::Motion; }},
+        {1004, // focus in and out reports
+         [](Terminal& t, bool on) { t.mode.focusEvents = on; },
+         [](const Terminal& t) { return t.mode.focusEvents; }},
+        {1006, // mouse reports in the SGR form
+         [](Terminal& t, bool on) { t.mode.mouseSgr = on; },
+         [](const Terminal& t) { return t.mode.mouseSgr; }},
+        {2004, // bracketed paste
+         [](Terminal& t, bool on) { t.mode.bracketedPaste = on; },
+         [](const Terminal& t) { return t.mode.bracketedPaste; }},
+        {2026, // synchronized output
+         [](Terminal& t, bool on) {
+             t.mode.synchronizedOutput = on;
+             if (!on)
+                 t.markAllDirty();
+         },
+         [](const Terminal& t) { return t.mode.synchronizedOutput; }},
+    };
+    for (const PrivateMode& mode : modes)
+        if (mode.number == number)
+            return &mode;
+    return nullptr;
+}
+
 void Terminal::setPrivateMode(int number, bool on) {
-    switch (number) {
-    case 1: // DECCKM — cursor keys
-        mode.cursorKeysApplication = on;
-        break;
-    case 6: // DECOM — origin mode
-        mode.origin = on;
-        moveToOrigin(0, 0);
-        break;
-    case 7: // DECAWM — autowrap
-        mode.autoWrap = on;
-        if (!on)
-            wrapPending = false;
-        break;
-    case 12: // the cursor blinks
-        mode.cursorBlink = on;
-        markDirty(cy);
-        break;
-    case 25: // DECTCEM — text cursor enable
-        mode.cursorVisible = on;
-        markDirty(cy);
-        break;
-    case 47: // the alternate screen
-        switchScreen(on, false);
-        break;
-    case 1047: // the alternate screen, cleared when left
-        if (!on && mode.alternateScreen)
-            eraseLines(0, height - 1);
-        switchScreen(on, false);
-        break;
-    case 1048: // save / restore the cursor
-        if (on)
-            saveCursor();
-        else
-            restoreCursor();
-        break;
-    case 1049: // 1047 and 1048 together: the cursor saved, the alternate screen cleared
-        if (on) {
-            saveCursor();
-            switchScreen(true, true);
-        } else {
-            switchScreen(false, false);
-            restoreCursor();
-        }
-        break;
-    case 1000: // mouse: clicks
-        mode.mouse = on ? TerminalModes::Mouse::Clicks : TerminalModes::Mouse::Off;
-        break;
-    case 1002: // mouse: clicks and drags
-        mode.mouse = on ? TerminalModes::Mouse::Drags : TerminalModes::Mouse::Off;
-        break;
-    case 1003: // mouse: all motion
-        mode.mouse = on ? TerminalModes::Mouse::Motion : TerminalModes::Mouse::Off;
-        break;
-    case 1004: // focus in and out reports
-        mode.focusEvents = on;
-        break;
-    case 1006: // mouse reports in the SGR form
-        mode.mouseSgr = on;
-        break;
-    case 2004: // bracketed paste
-        mode.bracketedPaste = on;
-        break;
-    case 2026: // synchronized output
-        mode.synchronizedOutput = on;
-        if (!on)
-            markAllDirty();
-        break;
-    default:
+    if (const PrivateMode* known = privateMode(number))
+        known->set(*this, on);
+    else
         trace("Unsupported control sequence: ESC [ ?" + std::to_string(number) + " " +
               (on ? "h" : "l"));
-        break;
-    }
 }
 
 // 1 set, 2 reset, 0 not recognised.
 int Terminal::privateModeState(int number) const {
-    const auto state = [](bool on) { return on ? 1 : 2; };
-    switch (number) {
-    case 1:
-        return state(mode.cursorKeysApplication);
-    case 6:
-        return state(mode.origin);
-    case 7:
-        return state(mode.autoWrap);
-    case 12:
-        return state(mode.cursorBlink);
-    case 25:
-        return state(mode.cursorVisible);
-    case 47:
-    case 1047:
-    case 1049:
-        return state(mode.alternateScreen);
-    case 1000:
-        return state(mode.mouse == TerminalModes::Mouse::Clicks);
-    case 1002:
-        return state(mode.mouse == TerminalModes::Mouse::Drags);
-    case 1003:
-        return state(mode.mouse == TerminalModes::Mouse::Motion);
-    case 1004:
-        return state(mode.focusEvents);
-    case 1006:
-        return state(mode.mouseSgr);
-    case 2004:
-        return state(mode.bracketedPaste);
-    case 2026:
-        return state(mode.synchronizedOutput);
-    default:
+    const PrivateMode* known = privateMode(number);
+    if (!known || !known->isSet)
         return 0;
-    }
+    return known->isSet(*this) ? 1 : 2;
 }
 
 void Terminal::deviceStatus(const VtSequence& s) {

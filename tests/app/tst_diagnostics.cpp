@@ -1,19 +1,21 @@
 #include "app/utils.h"
 #include "tests/support/LogCapture.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 
 #include <optional>
 #include <thread>
 
 namespace {
 enum class Sample { Zero, One, Two };
+
+// What the reporter given to the log was handed, message and level.
+QStringList reported;
+void recordReport(const std::string& message, const std::string& level) {
+    reported << QString::fromStdString(level) << QString::fromStdString(message);
 }
+} // namespace
 
 class DiagnosticsTest : public QObject {
     Q_OBJECT
@@ -86,49 +88,25 @@ private slots:
         QFETCH(QString, level);
         QFETCH(QString, message);
         QFETCH(QString, line);
-        QString title;
-        QTimer::singleShot(0, [&title] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog);
-            title = dialog->windowTitle();
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        });
+        reported.clear();
+        const MessageReporter before = setMessageReporter(recordReport);
         logInfo << "half";
         printMessage(message.toStdString(), level.toStdString());
-        QCOMPARE(title, level);
+        setMessageReporter(before);
+        QCOMPARE(reported, QStringList({level, message}));
         QCOMPARE(takeLog(), line);
         QVERIFY(!logInfo.atLineStart()); // the informational line is left as it was
         logInfo << std::endl;
     }
 
-    // Return, Escape and a click on the button all close the message.
-    void messageDialogCloses_data() {
-        QTest::addColumn<int>("how");
-        QTest::newRow("return") << 0;
-        QTest::newRow("escape") << 1;
-        QTest::newRow("click") << 2;
-    }
-    void messageDialogCloses() {
-        QFETCH(int, how);
-        QString text;
-        bool closed = false;
-        QTimer::singleShot(0, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog);
-            for (QLabel* label : dialog->findChildren<QLabel*>())
-                text += label->text() + "|";
-            if (how == 0)
-                QTest::keyClick(dialog, Qt::Key_Return);
-            else if (how == 1)
-                QTest::keyClick(dialog, Qt::Key_Escape);
-            else
-                QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
-            closed = !dialog->isVisible();
-        });
-        printMessage("the text", "WARN");
-        QVERIFY(closed);
-        QVERIFY(text.contains("WARN|"));
-        QVERIFY(text.contains("the text|"));
+    // Without a reporter the log line is the whole report.
+    void printMessageWithoutReporter() {
+        reported.clear();
+        const MessageReporter before = setMessageReporter(nullptr);
+        printMessage("x", "WARN");
+        QVERIFY(setMessageReporter(before) == nullptr);
+        QVERIFY(reported.isEmpty());
+        QCOMPARE(takeLog(), "[WARN]    x\n");
     }
 
     // Lines written in pieces from two threads never mix inside a line.

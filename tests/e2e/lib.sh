@@ -105,9 +105,26 @@ keys() {
     xdotool key --window "$window" --delay 60 "$@"
 }
 
+# A key or chord whose press opens a dialog. xdotool sends each event
+# through the X test extension only while the window it was given has the
+# focus, and the rest as events sent to that window: once the dialog has
+# taken the focus, the releases never reach the server, which then holds
+# Ctrl and Shift down for every key typed later (a line edit takes no
+# control character, Return with Ctrl is no dialog's default). Sent to the
+# focused window, every event goes through the test extension.
+dialog_key() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    xdotool key --delay 60 "$2"
+}
+
 # A key that closes the window it goes to: the release may find the window
-# gone, and the server would then hold the key down and repeat it.
-closing_key() { xdotool key --window "$1" "$2" 2>/dev/null || xdotool keyup "$2" 2>/dev/null || true; }
+# gone, or go out as a sent event once the focus has moved, and the server
+# would then hold the key down. A release through the test extension follows
+# (the server drops one for a key that is not down).
+closing_key() {
+    xdotool key --window "$1" "$2" 2>/dev/null || true
+    xdotool keyup "$2" 2>/dev/null || true
+}
 
 # Holds a key down through the X test extension, so it auto-repeats.
 hold_key() {

@@ -54,7 +54,7 @@ mode_pixels() {
 case_enter_erase_and_history() {
     phone_bash
     # echo abc, c erased, Enter; then Up and Enter run it again.
-    press 3 3 2 2 2 4 4 6 6 6 0 2 Right 2 2 Right 2 2 2 BackSpace Return
+    press 3 2 2 4 4 4 6 0 2 Right 2 2 2 Right 2 2 BackSpace Return
     expect_log $'\rab\r\n'
     press Up
     expect_log $'$ echo ab'
@@ -66,27 +66,36 @@ case_enter_erase_and_history() {
 case_ctrl_c_on_sleep() {
     phone_bash
     # sleep 100 (the digits by long presses), Enter
-    press 7 7 7 7 5 5 5 3 3 Right 3 3 7 0
+    press 7 5 3 Right 3 7 7 7 0
     long 1
     long 0
     long 0
     press Return
     sleep 1
-    # Ctrl (long *), c, taken with Right; then echo done
+    # Ctrl-C in two presses: the Ctrl keys (long *), shown, then 2; then echo done
     long asterisk
-    press 2 2 2 Right
-    press 3 3 2 2 2 4 4 6 6 6 0 3 6 6 6 Right 6 6 3 3 Return
+    wait_for 10 eval 'xdotool search --onlyvisible --name "^Ctrl$" >/dev/null' || fail "no Ctrl keys shown"
+    press 2
+    press 3 2 2 4 4 4 6 0 3 3 6 Right 6 6 3 Return
     expect_log $'\rdone\r\n'
+    # "cho x", Ctrl-A by holding 2 in the Ctrl keys (none of its repeats
+    # typed), "e": echo x
+    press 2 2 4 4 4 6 0 9 9 9
+    long asterisk
+    wait_for 10 eval 'xdotool search --onlyvisible --name "^Ctrl$" >/dev/null' || fail "no Ctrl keys shown"
+    long 2
+    press 3 Return
+    expect_log $'\rx\r\n'
 }
 
 case_vi_escape_and_wq() {
     start_phone -e vi "$work/t"
     sleep 1
     # i, "hi", Escape from the keys picker (long select, 1), then :wq
-    press 4 4 4 Right 4 4 Right 4 4 4 Right
+    press 4 Right 4 4 4 Right 4 Right
     long Return
     press 1
-    press numbersign asterisk 9 7 7 Return
+    press numbersign Right 3 9 9 7 7 7 7 Return
     wait_for 10 test -s "$work/t" || fail "vi wrote nothing"
     [ "$(cat "$work/t")" = hi ] || fail "vi wrote: $(cat "$work/t")"
 }
@@ -101,7 +110,7 @@ case_less_paged_and_quit() {
     long Return
     press 8
     expect_log 'line-035'
-    press 7 7 Right
+    press 7 7 7 7 Right
     expect_log 'less-ended'
 }
 
@@ -134,7 +143,8 @@ case_modes_shown() {
     long numbersign
     digits=$(mode_pixels)
     long numbersign
-    long asterisk
+    long Return
+    press 3
     ctrl=$(mode_pixels)
     [ "$letters" -gt 20 ] || fail "no mode shown for letters ($letters pixels)"
     [ "$digits" -gt 20 ] && [ "$digits" -ne "$letters" ] ||
@@ -182,7 +192,7 @@ case_hidden_window_comes_back() {
 
 case_save_screen_says_where() {
     phone_bash
-    press 3 3 2 2 2 4 4 6 6 6 0 9 7 7 7 6 6 6 8 3 3 Return
+    press 3 2 2 4 4 4 6 0 9 9 7 7 6 8 3 Return
     expect_log $'\rwrote\r\n'
     choose_left 'Save screen'
     local saved="$work/tree/bin/../var/log/velmora-screen.txt"
@@ -191,7 +201,7 @@ case_save_screen_says_where() {
     expect_err main "Screen saved to $saved"
     grep -q '^wrote$' "$saved" || fail "the screen was not written"
     # The title comes back by itself, and the keys were never held up.
-    press 3 3 2 2 2 4 4 6 6 6 0 6 6 6 5 5 Return
+    press 3 2 2 4 4 4 6 0 6 5 5 Return
     expect_log $'\rok\r\n'
     wait_for 10 eval 'xdotool search --onlyvisible --name "^velmora$" >/dev/null' ||
         fail "the title did not come back"

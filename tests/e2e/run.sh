@@ -134,6 +134,26 @@ case_error_dialog() {
     expect_err main '[ERROR]   Option "nosuch" appears to be unknown'
 }
 
+# A binding with a syntax error, pressed in the phone's way (a keypad digit)
+# or a desktop keyboard's (a letter): its warning is on the diagnostic log and
+# in a dialog titled WARN, and once that is closed the terminal goes on.
+script_warning_shown() {
+    local way=$1 key=$2
+    { common_conf; echo 'keycode-0x35 = (send "five'; echo 'keycode-0x57 = (send "w'
+      echo 'keycode-0x36 = (send "six\n")'; } | install_tree
+    start_velmora main --desktop-keys="$way" -e cat
+    local w dialog
+    w=$(window_named '^velmora$')
+    keys "$w" "$key"
+    dialog=$(window_named '^WARN$')
+    closing_key "$dialog" Return
+    expect_err main '[WARN]    ScriptInterpreter::EvalException: '
+    keys "$w" 6
+    expect_log $'six\r\nsix\r\n'
+}
+case_script_warning_with_phone_keys() { script_warning_shown 0 5; }
+case_script_warning_with_desktop_keys() { script_warning_shown 1 w; }
+
 case_colours_on_screen() {
     common_conf | install_tree
     start_velmora main --hold=1 --show-status=0 -e printf '\033[31mred\033[0m plain'

@@ -39,14 +39,14 @@ shot() {
 }
 
 case_desktop_keys_find_and_highlight() {
-    { shipped_conf; echo 'keycode-0x1038 = (search "straw")'; } | install_tree
+    shipped_conf | install_tree
     start_velmora main --size=60x20 -e sh -c "$(haystack)"
     local w dialog
     w=$(window_named '^velmora$')
     expect_log 'haystack-done'
     shot "$w" before
     [ "$(current_pixels "$work/before.png")" = 0 ] || fail "a highlight before searching"
-    keys "$w" ctrl+shift+f
+    dialog_key "$w" ctrl+shift+f
     dialog=$(window_named '^Search$')
     sleep 0.5
     xdotool type --window "$dialog" 'NEEDLE'
@@ -62,8 +62,13 @@ case_desktop_keys_find_and_highlight() {
     cmp -s "$work/newest.png" "$work/older.png" && fail "the view did not move to the older match"
     # Nothing was typed to the child on the way.
     ! log_has 'NEEDLE' || fail "the search text reached the child"
-    # A text that is nowhere says so (F9 searches for it).
-    keys "$w" F9
+    # A second dialog right after the first takes keys too: a text that is
+    # nowhere says so.
+    dialog_key "$w" ctrl+shift+f
+    dialog=$(window_named '^Search$')
+    sleep 0.5
+    xdotool type --window "$dialog" 'straw'
+    accept_dialog "$dialog"
     expect_err main 'Not found: "straw"'
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ZSoftKey.h"
 #include "tests/support/LogCapture.h"
 #include "window/MainWindow.h"
+#include "window/MessageDialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -195,6 +196,7 @@ private slots:
             dialog->close();
         });
         LogCapture log;
+        const MessageDialogs dialogs;
         printMessage("the options configuration file contains an invalid line '" + megabytes10 +
                          "'",
                      "ERROR");

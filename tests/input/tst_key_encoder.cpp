@@ -120,6 +120,8 @@ private slots:
         row("Ctrl+Tab is a tab", "", "Ctrl+Tab", "\t");
         row("Ctrl+I too", "", "Ctrl+i", "\t");
         row("Ctrl+Shift+A is Ctrl+A", "", "Ctrl+Shift+a", "\x01");
+        row("Ctrl+/ is US", "", "Ctrl+/", "\x1f");
+        row("Alt+Enter sends ESC first", "", "Alt+Enter", "\x1b\r");
         row("a release sends nothing", "", "a", "", release);
         row("a repeat is a press", "", "Up", "\x1b[A", repeat);
         row("F1 and F2 go to the program", "", "F1", "\x1bOP");
@@ -165,6 +167,7 @@ private slots:
         row("1: Ctrl+Space is NUL", "mok1", "Ctrl+ ", QByteArray(1, '\0'));
         row("1: Shift+Tab", "mok1", "Shift+Backtab", "\x1b[Z");
         row("1: Ctrl+Shift+Tab", "mok1", "Ctrl+Shift+Backtab", "\x1b[27;6;9~");
+        row("1: Backtab is Tab with Shift", "mok1", "Ctrl+Backtab", "\x1b[27;6;9~");
         row("1: Ctrl+Backspace", "mok1", "Ctrl+Backspace", "\x08");
         row("1: Alt+Escape", "mok1", "Alt+Escape", "\x1b[27;3;27~");
         row("1: the cursor keys are as ever", "mok1", "Ctrl+Up", "\x1b[1;5A");
@@ -276,6 +279,10 @@ private slots:
         row("Shift pressed", "k8", "Shift", "\x1b[57441;2u");
         row("Shift released", "k10", "Shift+Shift", "\x1b[57441;1:3u", release);
         row("Control pressed with Shift held", "k8", "Shift+Control", "\x1b[57442;6u");
+        row("Alt pressed", "k8", "Alt", "\x1b[57443;3u");
+        row("Super pressed", "k8", "Super_R", "\x1b[57450;9u");
+        row("Caps Lock pressed: no modifier of its own", "k8", "CapsLock", "\x1b[57358u");
+        row("Alt alone sends nothing without flag 8", "k1", "Alt", "");
         row("Return released", "k10", "Return", "\x1b[13;1:3u", release);
         row("with text", "k24", "a", "\x1b[97;;97u");
         row("Shift+A with text", "k24", "Shift+a", "\x1b[97;2;65u");

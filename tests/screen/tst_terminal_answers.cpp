@@ -58,6 +58,12 @@ private slots:
         row("DECRQM 1006", R"(\e[?1006h\e[?1006$p)", R"(\e[?1006;1$y)");
         row("DECRQM 2004", R"(\e[?2004h\e[?2004$p)", R"(\e[?2004;1$y)");
         row("DECRQM 2026", R"(\e[?2026$p)", R"(\e[?2026;2$y)");
+        row("DECRQM 47", R"(\e[?47h\e[?47$p)", R"(\e[?47;1$y)");
+        row("DECRQM 1047 after 47", R"(\e[?47h\e[?1047$p)", R"(\e[?1047;1$y)");
+        row("DECRQM 1049 left", R"(\e[?1049h\e[?1049l\e[?1049$p)", R"(\e[?1049;2$y)");
+        row("DECRQM 1003", R"(\e[?1003h\e[?1003$p)", R"(\e[?1003;1$y)");
+        row("DECRQM 1000 after 1003", R"(\e[?1000h\e[?1003h\e[?1000$p)", R"(\e[?1000;2$y)");
+        row("DECRQM 1004", R"(\e[?1004h\e[?1004$p)", R"(\e[?1004;1$y)");
         row("DECRQM of an unknown mode", R"(\e[?9999$p)", R"(\e[?9999;0$y)");
         row("DECRQM IRM", R"(\e[4h\e[4$p)", R"(\e[4;1$y)");
         row("DECRQM of an unknown ANSI mode", R"(\e[3$p)", R"(\e[3;0$y)");

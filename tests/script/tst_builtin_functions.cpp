@@ -34,6 +34,9 @@ public:
             onPick();
     }
     void pickKey(const QStringList& pages) override { calls << "pick key " + pages.join('|'); }
+    void pickControl(const QString& cells, const QString& held, const QString& arrows) override {
+        calls << "pick control " + cells + "|" + held + "|" + arrows;
+    }
     void report(const QString& text) override { calls << "report " + text; }
     void suggestChar(const QString& chars) override { calls << "suggest " + chars; }
     void shiftLockCapsLock() override { calls << "shift-lock"; }
@@ -125,6 +128,9 @@ private slots:
         QTest::newRow("pickers take every page given")
             << QByteArray("(pick-char \"ab\" \"c\")(pick-key \"Escape Tab\")")
             << QStringList{"accept", "pick char ab|c", "accept", "pick key Escape Tab"};
+        QTest::newRow("pick-control: cells, held cells, arrows")
+            << QByteArray("(pick-control \"cd\" \"ae\" \"pnbf\")")
+            << QStringList{"accept", "pick control cd|ae|pnbf"};
         QTest::newRow("search: the text one character a byte, up to a NUL")
             << QByteArray("(search-dlg)(search \"\\xe4b\\x00c\")(search-next -1)(search-next 1)")
             << QStringList{"accept", "search dialog",  "accept", "search \u00e4b",

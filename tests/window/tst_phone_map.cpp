@@ -1,3 +1,4 @@
+#include "tests/support/EnvironmentSetting.h"
 #include "tests/window/WindowSession.h"
 
 #include "platform/ZLineEdit.h"
@@ -52,7 +53,7 @@ private:
             {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},
             {"Return", Qt::Key_Return}, {"Backspace", Qt::Key_Backspace},
             {"Back", Qt::Key_Back},     {"F1", Qt::Key_F1},
-            {"F2", Qt::Key_F2}};
+            {"F2", Qt::Key_F2},         {"Escape", Qt::Key_Escape}};
         return name.size() == 1 && name[0].isDigit() ? int(name[0].unicode()) : named.value(name);
     }
 
@@ -84,8 +85,19 @@ private:
             step.chop(1);
         const int key = qtKey(step);
         QVERIFY2(key != 0, qPrintable("no such key: " + step));
+        if (!held) {
+            // Timed before the press: a desktop key's binding runs at its
+            // press, and a dialog it opens runs the release and what follows.
+            QTimer::singleShot(isLong ? longKeyMs + 40 : 5, [this, key, step] {
+                // First the next step: the release may open a dialog, whose loop runs it.
+                QTimer::singleShot(60, [this] { next(); });
+                send(QEvent::KeyRelease, key, step);
+            });
+            send(QEvent::KeyPress, key, step);
+            return;
+        }
         send(QEvent::KeyPress, key, step);
-        if (held) {
+        {
             // As X repeats a held key: the long action fires at a repeated
             // press, and the release comes once its dialog is open.
             QTimer::singleShot(longKeyMs + 40, [this, key, step] {
@@ -95,13 +107,7 @@ private:
                 });
                 send(QEvent::KeyPress, key, step, true);
             });
-            return;
         }
-        QTimer::singleShot(isLong ? longKeyMs + 40 : 5, [this, key, step] {
-            // First the next step: the release may open a dialog, whose loop runs it.
-            QTimer::singleShot(60, [this] { next(); });
-            send(QEvent::KeyRelease, key, step);
-        });
     }
 
     QWidget& window;
@@ -135,19 +141,41 @@ private slots:
         QTest::newRow("arrows, application mode")
             << application << "Up Down Left Right" << QByteArray("\x1bOA\x1bOB\x1bOD\x1bOC");
         QTest::newRow("letters from the first press")
-            << normal << "5 5 5 7 7 7 7 0 1 5 5 5 Return" << QByteArray("ls -l\r");
+            << normal << "5 7 0 1 5 Return" << QByteArray("ls -l\r");
         QTest::newRow("Right takes the proposed letter at once")
-            << normal << "7 7 7 7 Right 7 7 7 7 Right Right" << QByteArray("ss\x1b[C");
+            << normal << "7 Right 7 Right Right" << QByteArray("ss\x1b[C");
         QTest::newRow("a long press types the digit")
             << normal << "5_ 0_ 9_ Return" << QByteArray("509\r");
         QTest::newRow("digits mode types digits, and back")
             << normal << "#_ 2 3 #_ 2 Return" << QByteArray("23a\r");
         QTest::newRow("shift for one letter")
-            << normal << "* 2 2 Right 2 Return" << QByteArray("Ba\r");
-        QTest::newRow("one-shot Ctrl on a letter") << normal << "*_ 2 2 2 Right 2 Return"
+            << normal << "* 2 2 Right 2 Return" << QByteArray("Ca\r");
+        QTest::newRow("letters ordered as shell text uses them")
+            << normal << "3 Right 3 3 Right 3 3 3 7 Right 7 7 Right 7 7 7 Right 7 7 7 7 Right"
+            << QByteArray("edfsrpq");
+        QTest::newRow("Ctrl keys: a key's letter")
+            << normal << "*_ 2 Return" << QByteArray("\x03\r");
+        QTest::newRow("Ctrl keys: a held key's letter")
+            << normal << "*_ 2_ *_ 3_" << QByteArray("\x01\x05");
+        QTest::newRow("Ctrl keys: the arrows' letters")
+            << normal << "*_ Up *_ Down *_ Left *_ Right" << QByteArray("\x10\x0e\x02\x06");
+        QTest::newRow("Ctrl keys: beyond the letters")
+            << normal << "*_ * *_ *_ *_ 9 *_ 9_" << QByteArray("\x1c\x1f\x1a\x17");
+        QTest::newRow("Ctrl keys: a held key with its repeats")
+            << normal << "*_ 2~" << QByteArray("\x01");
+        QTest::newRow("Ctrl keys opened by a held key, as X repeats it")
+            << normal << "*~ 2" << QByteArray("\x03");
+        QTest::newRow("Ctrl keys take a proposed letter first")
+            << normal << "2 *_ 3" << QByteArray("a\x04");
+        QTest::newRow("Ctrl keys cancelled by clear: nothing sent")
+            << normal << "*_ Backspace 2 Return" << QByteArray("a\r");
+        QTest::newRow("Ctrl keys with a one-shot Alt")
+            << normal << "Return_ 4 *_ 2" << QByteArray("\x1b\x03");
+        QTest::newRow("one-shot Ctrl on a letter") << normal << "Return_ 3 2 2 Right 2 Return"
                                                    << QByteArray("\x03"
                                                                  "a\r");
-        QTest::newRow("one-shot Ctrl on an arrow") << normal << "*_ Up" << QByteArray("\x1b[1;5A");
+        QTest::newRow("one-shot Ctrl on an arrow")
+            << normal << "Return_ 3 Up" << QByteArray("\x1b[1;5A");
         QTest::newRow("keys picker: Escape and Tab")
             << normal << "Return_ 1 Return_ 2" << QByteArray("\x1b\t");
         QTest::newRow("keys picker: Home, application mode")
@@ -159,8 +187,9 @@ private slots:
         QTest::newRow("keys picker: one-shot Alt") << normal << "Return_ 4 2 Return"
                                                    << QByteArray("\x1b"
                                                                  "a\r");
-        QTest::newRow("symbols: | and (") << normal << "# 1 # Right 3 Return" << QByteArray("|(\r");
-        QTest::newRow("symbols: the last page") << normal << "# Left 4" << QByteArray("\\");
+        QTest::newRow("symbols: \" on the first page, | and ( on the second")
+            << normal << "# 1 # Right 1 # Right 5 Return" << QByteArray("\"|(\r");
+        QTest::newRow("symbols: the last page") << normal << "# Left 4" << QByteArray("^");
         QTest::newRow("a picker cancelled by the right soft key")
             << normal << "# F2 2 Return" << QByteArray("a\r");
         QTest::newRow("a picker cancelled by Back")
@@ -183,14 +212,17 @@ private slots:
     void lineEditor_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QByteArray>("sent");
-        QTest::newRow("typed and sent as it is")
-            << "Left_ 5 5 5 7 7 7 7 Return" << QByteArray("ls");
-        QTest::newRow("with a line end") << "Left_ 5 5 5 Down Return" << QByteArray("l\r");
+        QTest::newRow("typed and sent as it is") << "Left_ 5 7 Return" << QByteArray("ls");
+        QTest::newRow("with a line end") << "Left_ 5 Down Return" << QByteArray("l\r");
         QTest::newRow("corrected: erase and the cursor")
-            << "Left_ 5 5 5 7 7 7 7 Backspace Left 0 Right 2 Return" << QByteArray(" la");
-        QTest::newRow("a symbol and a digit") << "Left_ # 1 8_ Return" << QByteArray("|8");
+            << "Left_ 5 7 Backspace Left 0 Right 2 Return" << QByteArray(" la");
+        QTest::newRow("a symbol and a digit") << "Left_ # 1 8_ Return" << QByteArray("\"8");
+        QTest::newRow("no control character in the line")
+            << "Left_ *_ 2 5 Return" << QByteArray("l");
+        QTest::newRow("no letter proposed with a one-shot Ctrl in the line")
+            << "Left_ 5 Return_ 3 2 Return 2 Return" << QByteArray("la\r");
         QTest::newRow("opened by a held key, as X repeats it")
-            << "Left~ 5 5 5 7 7 7 7 Return" << QByteArray("ls");
+            << "Left~ 5 7 Return" << QByteArray("ls");
         QTest::newRow("cancelled by the right soft key") << "Left_ 2 F2" << QByteArray();
         QTest::newRow("cancelled by clear on an empty line")
             << "Left_ 2 Backspace Backspace Return" << QByteArray("\r");
@@ -202,6 +234,25 @@ private slots:
         PhoneKeypad keypad(session.window());
         keypad.press(keys);
         QVERIFY(!keypad.dialogLeftOpen());
+        QVERIFY2(session.childReceived(sent), session.childInput().toHex(' ').constData());
+    }
+
+    // A word spelled letter by letter is proposed by predictive typing
+    // afterwards (no history, no such command).
+    void spelledWordPredicted_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("ended by a space")
+            << "9 9 9 9 7 7 7 7 0 Backspace_ 9 7 Return" << QByteArray("zq zq\r");
+        QTest::newRow("ended by a picker's symbol")
+            << "9 9 9 9 7 7 7 7 # 3 Backspace_ 9 7 Return" << QByteArray("zq_zq\r");
+    }
+    void spelledWordPredicted() {
+        QFETCH(QString, keys);
+        QFETCH(QByteArray, sent);
+        EnvironmentSetting history("HISTFILE", VELMORA_SOURCE_DIR "/no-such-history");
+        WindowSession session(phoneOptions, WindowSession::Recorder, mainConf);
+        PhoneKeypad(session.window()).press(keys);
         QVERIFY2(session.childReceived(sent), session.childInput().toHex(' ').constData());
     }
 
@@ -235,18 +286,18 @@ private slots:
         QTest::newRow("digits") << "#_"
                                 << "123"
                                 << "velmora";
-        QTest::newRow("Ctrl") << "*_"
+        QTest::newRow("Ctrl") << "Return_ 3"
                               << "abc Ctrl"
                               << "velmora";
-        QTest::newRow("Ctrl and Alt") << "*_ Return_ 4"
+        QTest::newRow("Ctrl and Alt") << "Return_ 3 Return_ 4"
                                       << "abc Ctrl Alt"
                                       << "velmora";
-        QTest::newRow("Ctrl taken by a letter") << "*_ 2 Right"
+        QTest::newRow("Ctrl taken by a letter") << "Return_ 3 2 Right"
                                                 << "abc"
                                                 << "velmora";
         QTest::newRow("a proposed letter") << "2 2"
                                            << "abc"
-                                           << "velmora - \"b\"";
+                                           << "velmora - \"c\"";
     }
     void modesShown() {
         QFETCH(QString, keys);
@@ -291,6 +342,21 @@ private slots:
         QCOMPARE(screen.scrollBack(), page);
         keypad.press("Up_ Right_");
         QCOMPARE(screen.scrollBack(), 0);
+    }
+
+    // The Ctrl keys bound on a desktop keyboard: its digits choose, a digit
+    // held down (the keyboard repeating it) its held cell, and none of its
+    // repeats reaches the terminal; Escape leaves with nothing sent.
+    void ctrlKeysOnADesktopKeyboard() {
+        WindowSession session({"--long-key-ms=150",
+                               "--set-key.keycode-0x1030=(pick-control \"xcd\" \"qae\" \"pnbf\")"},
+                              WindowSession::Recorder, mainConf);
+        PhoneKeypad keypad(session.window());
+        keypad.press("F1 2 F1 3~ F1 Right F1 Escape 2");
+        QVERIFY(!keypad.dialogLeftOpen());
+        QVERIFY2(session.childReceived("\x03\x05\x06"
+                                       "2"),
+                 session.childInput().toHex(' ').constData());
     }
 
     // The desktop keyboard is left as it was: no mode shown, no phone map.

@@ -26,6 +26,9 @@ public:
     bool charProposed() const override { return false; }
     void pickChar(const QStringList&) override { log += "pick-char"; }
     void pickKey(const QStringList&) override { log += "pick-key"; }
+    void pickControl(const QString&, const QString&, const QString&) override {
+        log += "pick-control";
+    }
     void report(const QString&) override {}
     void suggestChar(const QString& chars) override { log += "suggest(" + chars.toUtf8() + ")"; }
     void shiftLockCapsLock() override { log += "shift-lock"; }
