@@ -33,8 +33,7 @@ const char* const noWindowSystem =
 constexpr int maxCells = 1000;
 
 // The "size" option, COLUMNSxROWS; an empty value asks for nothing (0x0).
-QSize cellsAsked() {
-    const std::string text = opts::getVarAs<std::string>("size");
+QSize cellsAsked(const std::string& text) {
     if (text.empty())
         return {};
     const std::size_t x = text.find_first_of("xX");
@@ -89,7 +88,7 @@ int runTerminal(ZApplication& application, ScriptInterpreter& interpreter, QSize
     // The window closes through the program's own quit path, not through Qt's
     // "last window closed" rule, which would also fire when a dialog closes while it is hidden.
     application.setQuitOnLastWindowClosed(false);
-    MainWindow window(nullptr, "mainWindow", &interpreter);
+    MainWindow window(nullptr, "mainWindow", &interpreter, opts::settings(), opts::scripts());
     interpreter.connect(&window);
     // A start-up expression may already show text (cat-dlg): the screen gets
     // its size from the window's layout before any of them runs.
@@ -97,8 +96,8 @@ int runTerminal(ZApplication& application, ScriptInterpreter& interpreter, QSize
     if (!cells.isEmpty())
         fitToCells(window, cells);
     window.screen()->doResize();
-    for (std::string expression = opts::toEvalQueuePop(); !expression.empty();
-         expression = opts::toEvalQueuePop())
+    for (std::string expression = window.scripts().popStartUp(); !expression.empty();
+         expression = window.scripts().popStartUp())
         interpreter.eval(expression);
     window.show();
     window.screen()->doResize();
@@ -140,7 +139,7 @@ int velmoraMain(int argc, char** argv) {
     QSize cells;
     try {
         opts::parse(commandLine.programArgc(), commandLine.programArgv(), "");
-        cells = cellsAsked();
+        cells = cellsAsked(opts::settings().window.size);
     } catch (const std::exception& e) {
         optionError = e.what();
     }
@@ -166,7 +165,7 @@ int velmoraMain(int argc, char** argv) {
             return 1;
         }
         ScriptInterpreter interpreter;
-        if (opts::getVarAs<bool>("unhide")) {
+        if (opts::settings().window.unhide) {
             if (QCopChannel::isRegistered(channelName)) {
                 // A running instance shows its window instead of a second one starting.
                 QCopChannel::send(channelName, "show()");

@@ -14,7 +14,7 @@
 // the time from the post to the byte, the queue of the event loop included.
 // The counters give the median and the slowest key of the run.
 #include "child/QAppExec.h"
-#include "options/Options.h"
+#include "options/OptionsImpl.h"
 #include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
@@ -35,7 +35,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <new>
 #include <random>
 #include <string>
 #include <thread>
@@ -83,7 +82,12 @@ std::string streamFile(const Stream& stream) {
     return path;
 }
 
-void readOptions(const std::string& file) {
+struct ReadOptions {
+    Settings settings;
+    Scripts scripts;
+};
+
+ReadOptions readOptions(const std::string& file) {
     argStorage = {"/velmora-bench/bin/velmora",          "--log=0", "--hold=1", "--trace-screen=1",
                   "--set-key.keycode-0x41=(send \"a\")", "-e",      "sh",       "-c",
                   "while :; do cat \"$0\"; done",        file};
@@ -91,9 +95,9 @@ void readOptions(const std::string& file) {
     for (std::string& s : argStorage)
         argPointers.push_back(s.data());
     argPointers.push_back(nullptr);
-    optionsImpl.~OptionsImpl();
-    new (&optionsImpl) OptionsImpl();
-    optionsImpl.parse(int(argStorage.size()), argPointers.data(), "/nonexistent/velmora.conf");
+    OptionsImpl options;
+    options.parse(int(argStorage.size()), argPointers.data(), "/nonexistent/velmora.conf");
+    return {options.settings(), options.scripts()};
 }
 
 int openChildTerminal(pid_t child) {
@@ -141,9 +145,9 @@ std::vector<double> timeKeys(QWidget* window, int fd) {
 void BM_KeyDelay(benchmark::State& state) {
     const Stream& stream = streams[size_t(state.range(0))];
     state.SetLabel(stream.name);
-    readOptions(streamFile(stream));
+    ReadOptions read = readOptions(streamFile(stream));
     ScriptInterpreter interpreter;
-    MainWindow window(nullptr, "mainWindow", &interpreter);
+    MainWindow window(nullptr, "mainWindow", &interpreter, read.settings, std::move(read.scripts));
     interpreter.connect(&window);
     window.resize(1280, 800);
     window.show();

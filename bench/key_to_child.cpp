@@ -13,7 +13,7 @@
 // side. The figure covers key dispatch, the binding's lookup, the script,
 // the UTF-8 encoding, the write and the terminal's delivery.
 #include "child/QAppExec.h"
-#include "options/Options.h"
+#include "options/OptionsImpl.h"
 #include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
@@ -40,6 +40,12 @@ namespace {
 std::vector<std::string> argStorage;
 std::vector<char*> argPointers;
 
+struct ReadOptions {
+    Settings settings;
+    Scripts scripts;
+};
+ReadOptions configured;
+
 void readOptions() {
     argStorage = {"/velmora-bench/bin/velmora",
                   "--log=0",
@@ -51,7 +57,9 @@ void readOptions() {
     for (std::string& s : argStorage)
         argPointers.push_back(s.data());
     argPointers.push_back(nullptr);
-    optionsImpl.parse(int(argStorage.size()), argPointers.data(), "/nonexistent/velmora.conf");
+    OptionsImpl options;
+    options.parse(int(argStorage.size()), argPointers.data(), "/nonexistent/velmora.conf");
+    configured = {options.settings(), options.scripts()};
 }
 
 void sendKey(QWidget& window, QEvent::Type type) {
@@ -74,7 +82,7 @@ int openChildTerminal(pid_t child) {
 
 void BM_KeyToChild(benchmark::State& state) {
     ScriptInterpreter interpreter;
-    MainWindow window(nullptr, "mainWindow", &interpreter);
+    MainWindow window(nullptr, "mainWindow", &interpreter, configured.settings, configured.scripts);
     interpreter.connect(&window);
     window.show();
     window.screen()->doResize();

@@ -21,7 +21,6 @@
 #include "child/QAppExec.h"
 #include "input/PredictiveEngine.h"
 #include "input/PredictiveSources.h"
-#include "options/Options.h"
 #include "options/OptionsImpl.h"
 #include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
@@ -40,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
     const PressPlanner planner;
     int failures = 0;
 
+    Scripts configured = optionsImpl.scripts();
     std::unique_ptr<ScriptInterpreter> scripts;
     std::unique_ptr<MainWindow> window;
     QByteArray expected;
@@ -176,9 +177,13 @@ int main(int argc, char** argv) {
         QFile::remove(recording);
         expected.clear();
         scripts = std::make_unique<ScriptInterpreter>();
-        window = std::make_unique<MainWindow>(nullptr, "mainWindow", scripts.get());
+        // Only the first window runs the start-up expressions.
+        window = std::make_unique<MainWindow>(
+            nullptr, "mainWindow", scripts.get(), optionsImpl.settings(),
+            std::exchange(configured, Scripts(optionsImpl.keyActions, {})));
         scripts->connect(window.get());
-        for (std::string e = opts::toEvalQueuePop(); !e.empty(); e = opts::toEvalQueuePop())
+        for (std::string e = window->scripts().popStartUp(); !e.empty();
+             e = window->scripts().popStartUp())
             scripts->eval(e);
         window->show();
         window->screen()->doResize();

@@ -25,7 +25,7 @@
 // BM_Search looks through a 100 000-line scrollback of dense lines: the one
 // match in its oldest line, found from the bottom (every line read), and all
 // matches of a text found on every line or two, gathered.
-#include "options/Options.h"
+#include "options/OptionsImpl.h"
 #include "platform/DiskFont.h"
 #include "screen/model/Terminal.h"
 #include "screen/model/TerminalHost.h"
@@ -38,13 +38,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <boost/any.hpp>
-
 #include <malloc.h>
 
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,11 +51,8 @@ namespace {
 constexpr size_t workloadBytes = 4 << 20;
 constexpr size_t blockBytes = 4096;
 
-template <class T> void setOption(const std::string& name, const T& value) {
-    auto& values = static_cast<std::map<std::string, boost::program_options::variable_value>&>(
-        optionsImpl.vars);
-    values[name] = boost::program_options::variable_value(boost::any(value), false);
-}
+// The defaults, with the output log and the screen's own INFO lines off.
+Settings benchSettings{};
 
 unsigned nextRandom() {
     static unsigned seed = 12345;
@@ -232,7 +226,7 @@ void BM_View(benchmark::State& state) {
     const std::string& text = workload(int(state.range(0)));
     const QByteArray bytes(text.data(), qsizetype(text.size()));
     state.SetLabel(std::string(workloadNames[state.range(0)]) + " + frames");
-    TextArea screen(nullptr);
+    TextArea screen(nullptr, benchSettings.terminal, benchSettings.view, benchSettings.log);
     screen.resize(screen.sizeForCells(80, 24));
     screen.doResize();
     QImage frame(screen.size(), QImage::Format_RGB32);
@@ -256,7 +250,7 @@ void BM_View(benchmark::State& state) {
 void BM_Frame(benchmark::State& state) {
     const std::string& text = workload(int(state.range(0)));
     state.SetLabel(std::string(workloadNames[state.range(0)]) + " frame");
-    TextArea screen(nullptr);
+    TextArea screen(nullptr, benchSettings.terminal, benchSettings.view, benchSettings.log);
     screen.resize(screen.sizeForCells(80, 24));
     screen.doResize();
     QImage frame(screen.size(), QImage::Format_RGB32);
@@ -378,9 +372,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
-    optionsImpl.parse(1, argv, "/nonexistent.conf");
-    setOption("log", false);
-    setOption("trace-screen", false);
+    OptionsImpl options;
+    options.parse(1, argv, "/nonexistent.conf");
+    benchSettings = options.settings();
+    benchSettings.log.enabled = false;
+    benchSettings.terminal.traceScreen = false;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

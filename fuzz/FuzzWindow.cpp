@@ -1,6 +1,6 @@
 #include "fuzz/FuzzWindow.h"
 
-#include "options/Options.h"
+#include "options/OptionsImpl.h"
 #include "platform/ZSoftKey.h"
 #include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
@@ -8,12 +8,10 @@
 
 #include <QLayout>
 
-#include <new>
 #include <string>
 
 namespace {
 
-// The registry keeps pointers into the arguments after "-e".
 char programName[] = "velmora";
 char logOff[] = "--log=0";
 char exec[] = "-e";
@@ -23,12 +21,13 @@ char* arguments[] = {programName, logOff, exec, command, nullptr};
 } // namespace
 
 FuzzWindow::FuzzWindow() {
-    optionsImpl.~OptionsImpl();
-    new (&optionsImpl) OptionsImpl();
-    optionsImpl.parse(4, arguments, "absent.conf");
-    optionsImpl.evalQueue.clear();
+    OptionsImpl options;
+    options.parse(4, arguments, "absent.conf");
+    read = options.settings();
     scripts = std::make_unique<ScriptInterpreter>();
-    mainWindow = std::make_unique<MainWindow>(nullptr, "mainWindow", scripts.get());
+    // No start-up expressions: the menus start as the window makes them.
+    mainWindow = std::make_unique<MainWindow>(nullptr, "mainWindow", scripts.get(), read,
+                                              Scripts(options.keyActions, {}));
     scripts->connect(mainWindow.get());
     // Sized as the program sizes it before its start-up expressions run.
     mainWindow->QWidget::layout()->activate();

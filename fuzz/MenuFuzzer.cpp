@@ -1,7 +1,6 @@
 #include "fuzz/MenuFuzzer.h"
 
 #include "fuzz/FuzzWindow.h"
-#include "options/Options.h"
 #include "platform/ZOptionsMenu.h"
 #include "window/MainWindow.h"
 
@@ -36,7 +35,8 @@ struct Menu {
 
 class Model {
 public:
-    Model() {
+    // viewConfMenu: where the viewing entries go (the option view-conf-menu).
+    explicit Model(const QString& viewConfMenu) : viewConfMenu(viewConfMenu) {
         menus["Left"] = make();
         menus["Right"] = make();
     }
@@ -48,8 +48,7 @@ public:
         QString rest = path;
         const QString prefix = "ViewConfFiles_";
         if (rest.startsWith(prefix))
-            rest = QString::fromLatin1(opts::getVarAs<std::string>("view-conf-menu").c_str()) +
-                   rest.mid(prefix.size());
+            rest = viewConfMenu + rest.mid(prefix.size());
         QString key;
         Menu* parent = nullptr;
         QString name;
@@ -92,6 +91,7 @@ private:
     }
 
     std::vector<std::unique_ptr<Menu>> all;
+    QString viewConfMenu;
     QMap<QString, Menu*> menus;
 };
 
@@ -122,7 +122,7 @@ int MenuFuzzer::run(const uint8_t* data, size_t size) {
         QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\n');
     FuzzWindow fixture;
     MainWindow& window = fixture.window();
-    Model model;
+    Model model(QString::fromLatin1(fixture.settings().window.viewConfMenu.c_str()));
     std::vector<QString> scripts;
     for (const QByteArray& line : lines) {
         const QString path = QString::fromLatin1(line.constData()); // up to a NUL
@@ -146,11 +146,11 @@ int MenuFuzzer::run(const uint8_t* data, size_t size) {
     compare(softKeys[1], model.menu("Right"), "Right");
     for (size_t i = 0; i < scripts.size(); ++i) {
         const std::string name = "menu-item-id-" + std::to_string(1001 + i);
-        if (!opts::haveKeyAction(name) ||
-            QString::fromLatin1(opts::getKeyAction(name).c_str()) != scripts[i])
+        if (!window.scripts().has(name) ||
+            QString::fromLatin1(window.scripts().binding(name).c_str()) != scripts[i])
             broken(QString::fromStdString(name) + " is not bound to its entry's script");
     }
-    if (opts::haveKeyAction("menu-item-id-" + std::to_string(model.nextId)))
+    if (window.scripts().has("menu-item-id-" + std::to_string(model.nextId)))
         broken("a binding beyond the last entry");
     return 0;
 }

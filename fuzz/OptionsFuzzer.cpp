@@ -61,6 +61,14 @@ void checkRegistry(const OptionsImpl& options, char** argv, int argc) {
     readAll<unsigned long>(options, {"max-log-file-size", "max-screen-log-size"});
     readAll<std::string>(options, {"log-file", "font", "font-file-name", "foreground", "background",
                                    "suggestion-color", "cursor-char", "view-conf-menu", "shell"});
+    Settings settings;
+    try {
+        settings = options.settings();
+    } catch (const std::exception& e) {
+        broken(std::string("the settings are not made: ") + e.what());
+    }
+    if (settings.child.hasCommand != (options.execArgs != nullptr))
+        broken("the settings lost the command after -e");
 
     std::set<std::pair<dev_t, ino_t>> seen;
     for (const std::string& file : options.confFiles) {

@@ -2,7 +2,6 @@
 
 #include "fuzz/FuzzEnvironment.h"
 #include "fuzz/FuzzWindow.h"
-#include "options/Options.h"
 #include "platform/ZOptionsMenu.h"
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
@@ -67,10 +66,10 @@ int ScriptFuzzer::run(const uint8_t* data, size_t size) {
         if (ids[i] != int(1001 + i))
             broken("entry ids are not 1001, 1002, ...: " + std::to_string(ids[i]) + " at " +
                    std::to_string(i));
-        if (!opts::haveKeyAction("menu-item-id-" + std::to_string(ids[i])))
+        if (!window.scripts().has("menu-item-id-" + std::to_string(ids[i])))
             broken("entry " + std::to_string(ids[i]) + " has no binding");
     }
-    if (opts::haveKeyAction("menu-item-id-" + std::to_string(1001 + ids.size())))
+    if (window.scripts().has("menu-item-id-" + std::to_string(1001 + ids.size())))
         broken("a binding without its entry");
     return 0;
 }

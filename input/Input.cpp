@@ -1,10 +1,9 @@
 #include "input/Input.h"
 
-#include "options/Options.h"
-
 #include <QTimer>
 
-Input::Input() : acceptTimer(new QTimer(this)), acceptMs(opts::getVarAs<int>("key-accept-ms")) {
+Input::Input(const Settings::Keys& keys)
+    : acceptTimer(new QTimer(this)), acceptMs(keys.keyAcceptMs) {
     acceptTimer->setSingleShot(true);
     connect(acceptTimer, &QTimer::timeout, this, &Input::slotAcceptLast);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "options/Settings.h"
+
 #include <QChar>
 #include <QObject>
 #include <QString>
@@ -14,7 +16,7 @@ class Input : public QObject {
     Q_OBJECT
 
 public:
-    Input();
+    explicit Input(const Settings::Keys& keys);
 
     // One press of a key carrying chars.
     void suggestChar(const QString& chars);

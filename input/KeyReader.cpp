@@ -1,6 +1,5 @@
 #include "input/KeyReader.h"
 
-#include "options/Options.h"
 #include "platform/KeyCodes.h"
 
 #include <QKeyEvent>
@@ -9,10 +8,6 @@
 
 namespace {
 
-int longKeyMs() {
-    return opts::getVarAs<int>("long-key-ms");
-}
-
 int64_t steadyMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -20,15 +15,17 @@ int64_t steadyMs() {
 
 } // namespace
 
-KeyReader::KeyReader(Target& target, bool desktopKeys, Clock clock)
-    : target(target), desktop(desktopKeys), clock(clock ? std::move(clock) : Clock(steadyMs)) {}
+KeyReader::KeyReader(Target& target, const Settings::Keys& keys, const Scripts& scripts,
+                     Clock clock)
+    : target(target), scripts(scripts), desktop(keys.desktopKeys), longKeyMs(keys.longKeyMs),
+      clock(clock ? std::move(clock) : Clock(steadyMs)) {}
 
 int64_t KeyReader::now() const {
     return clock();
 }
 
 bool KeyReader::pastLongTime(int64_t pressedAt) const {
-    return now() - pressedAt >= longKeyMs();
+    return now() - pressedAt >= longKeyMs;
 }
 
 void KeyReader::toggleMode(const QString& mode) {
@@ -84,7 +81,7 @@ bool KeyReader::firstBound(int key, bool isLong, const QStringList& heldModes,
     const std::string candidates[] = {prefix(heldModes, true) + plain, prefix({}, true) + plain,
                                       prefix(heldModes, false) + plain, plain};
     for (const std::string& candidate : candidates) {
-        if (opts::haveKeyAction(candidate)) {
+        if (scripts.has(candidate)) {
             name = candidate;
             return true;
         }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "input/KeyEncoder.h"
+#include "options/Scripts.h"
+#include "options/Settings.h"
 
 #include <QMap>
 #include <QString>
@@ -40,7 +42,8 @@ public:
     // Milliseconds on a steady clock.
     using Clock = std::function<int64_t()>;
 
-    KeyReader(Target& target, bool desktopKeys, Clock clock = {});
+    // Bindings are looked up in scripts as they are at each press.
+    KeyReader(Target& target, const Settings::Keys& keys, const Scripts& scripts, Clock clock = {});
 
     // Events with 16-bit key codes, a held key as repeated presses.
     void press(const QKeyEvent& event);
@@ -90,7 +93,9 @@ private:
     bool terminalChord(int key, Qt::KeyboardModifiers modifiers);
 
     Target& target;
+    const Scripts& scripts;
     const bool desktop;
+    const int longKeyMs;
     Clock clock;
     QMap<QString, bool> modes;
 

@@ -1,11 +1,34 @@
 #include "options/Options.h"
 
+#include "options/OptionsImpl.h"
+
 #include <iostream>
 
 namespace opts {
 
+namespace {
+Settings parsedSettings{};
+} // namespace
+
 void parse(int argc, char** argv, const std::string& confFile) {
     optionsImpl.parse(argc, argv, confFile);
+    parsedSettings = optionsImpl.settings();
+}
+
+template <class T> T getVarAs(const std::string& name) {
+    return optionsImpl.getVarAs<T>(name);
+}
+template bool getVarAs<bool>(const std::string&);
+template int getVarAs<int>(const std::string&);
+template unsigned long getVarAs<unsigned long>(const std::string&);
+template std::string getVarAs<std::string>(const std::string&);
+
+const Settings& settings() {
+    return parsedSettings;
+}
+
+Scripts scripts() {
+    return optionsImpl.scripts();
 }
 
 void help() {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "options/OptionsImpl.h"
+#include "options/Scripts.h"
+#include "options/Settings.h"
 
 #include <string>
 
@@ -20,9 +21,12 @@ bool takesNextWord(const std::string& word);
 
 // T must be exactly the option's declared type; string values come back
 // escape-translated, with "${MYPATH}" replaced by the program directory.
-template <class T> T getVarAs(const std::string& name) {
-    return optionsImpl.getVarAs<T>(name);
-}
+template <class T> T getVarAs(const std::string& name);
+
+// Every option's value, made once by parse: what the program's parts are built with.
+const Settings& settings();
+// The bindings and start-up expressions parse read, for the window to own.
+Scripts scripts();
 
 bool haveKeyAction(const std::string& key);
 // The binding of key as configured; an empty one is inserted when there is none.

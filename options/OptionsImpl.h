@@ -1,5 +1,8 @@
 #pragma once
 
+#include "options/Scripts.h"
+#include "options/Settings.h"
+
 #include <boost/any.hpp>
 #include <boost/program_options.hpp>
 
@@ -28,6 +31,10 @@ public:
                         boost::program_options::variables_map& vm, bool utf8);
 
     template <class T> T getVarAs(const std::string& name) const;
+    // The values read, by the part of the program that uses them.
+    Settings settings() const;
+    // The key bindings and start-up expressions read.
+    Scripts scripts() const;
     std::string translateEscSeqBackslash(std::string text) const;
 
     // The start-up expression that adds a menu entry showing fileName.

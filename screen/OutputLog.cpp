@@ -4,7 +4,6 @@
 #include "app/textCodec.h"
 #include "app/utils.h"
 #include "options/FilePlaces.h"
-#include "options/Options.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -13,10 +12,10 @@
 // installed) keeps the user's log in the user's own state directory, unless
 // log-file names a file.
 void OutputLog::open() {
-    path = QString::fromStdString(opts::getVarAs<std::string>("log-file"));
+    path = QString::fromStdString(settings.file);
     openForAppend();
     const std::string own = filePlaces::userLogFile();
-    if (!file.isOpen() && opts::isVarDefault("log-file") && !own.empty() &&
+    if (!file.isOpen() && settings.fileIsDefault && !own.empty() &&
         filePlaces::makeOwnDirectories(own)) {
         path = QString::fromStdString(own);
         if (openForAppend())
@@ -75,10 +74,10 @@ void OutputLog::appendOutput(const QByteArray& bytes) {
 // is reported once until a text is written again; the text is still shown,
 // and the next call tries again.
 void OutputLog::append(const QByteArray& bytes) {
-    const unsigned long limit = opts::getVarAs<unsigned long>("max-log-file-size");
+    const unsigned long limit = settings.maxFileSize;
     if (!file.isOpen()) {
         if (path.isEmpty())
-            path = QString::fromStdString(opts::getVarAs<std::string>("log-file"));
+            path = QString::fromStdString(settings.file);
         openForAppend();
     } else if (limit != 0 && static_cast<unsigned long>(file.size()) > limit) {
         file.close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "options/Settings.h"
 #include "screen/parser/Utf8Decoder.h"
 
 #include <QByteArray>
@@ -14,7 +15,9 @@
 // the user's own file (see OwnFile).
 class OutputLog {
 public:
-    // Opens the file named by the option log-file; throws when it cannot.
+    explicit OutputLog(const Settings::Log& settings) : settings(settings) {}
+
+    // Opens the file the settings name; throws when it cannot.
     void open();
     // Text of the window's own (an exit status, a file shown), cut at a NUL.
     void appendText(const QString& text);
@@ -27,6 +30,7 @@ private:
     bool openForAppend();
     void reportFailure(const std::string& message);
 
+    const Settings::Log settings;
     QString path;
     QFile file;
     Utf8Decoder decoder;

@@ -1,7 +1,5 @@
 #include "window/KeypadPicker.h"
 
-#include "options/Options.h"
-
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -32,7 +30,8 @@ int arrowOfKey(int qtKey) {
 }
 } // namespace
 
-KeypadPicker::KeypadPicker(const QString& title, const QList<QStringList>& pages, QWidget* parent)
+KeypadPicker::KeypadPicker(const QString& title, const QList<QStringList>& pages,
+                           const Settings::Keys& keys, QWidget* parent)
     : ZDialog(title, parent, "KeypadPicker", true, {}), pages(pages) {
     auto* grid = new QGridLayout;
     grid->setSpacing(2);
@@ -53,7 +52,7 @@ KeypadPicker::KeypadPicker(const QString& title, const QList<QStringList>& pages
     column()->addLayout(arrows);
     holdTimer = new QTimer(this);
     holdTimer->setSingleShot(true);
-    holdTimer->setInterval(opts::getVarAs<int>("long-key-ms"));
+    holdTimer->setInterval(keys.longKeyMs);
     // Held long enough: the held cell it is, marked; it is chosen at the
     // release, so that no repeat of the key reaches the window behind.
     connect(holdTimer, &QTimer::timeout, this, [this] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "options/Settings.h"
 #include "platform/ZDialog.h"
 
 #include <QList>
@@ -17,8 +18,10 @@ class QTimer;
 class KeypadPicker : public ZDialog {
     Q_OBJECT
 public:
-    // pages: the cells' labels, page by page, at most twelve a page.
-    KeypadPicker(const QString& title, const QList<QStringList>& pages, QWidget* parent);
+    // pages: the cells' labels, page by page, at most twelve a page; keys:
+    // how long a held key is held.
+    KeypadPicker(const QString& title, const QList<QStringList>& pages, const Settings::Keys& keys,
+                 QWidget* parent);
 
     // Labels of the cells a held key chooses, in the keys' order; and of
     // the arrows' cells, in the order Up, Down, Left, Right. The arrows then

@@ -3,7 +3,6 @@
 #include "app/textCodec.h"
 #include "app/utils.h"
 #include "child/QAppExec.h"
-#include "options/Options.h"
 #include "platform/QCopChannel.h"
 #include "platform/TextCodec.h"
 #include "platform/ZApplication.h"
@@ -29,6 +28,7 @@
 
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -57,9 +57,11 @@ template <class Action> void reportFailures(const char* where, Action action) {
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent, const char* name, ScriptInterpreter* interpreter)
-    : ZKbMainWidget(parent, name, {}), interpreter(interpreter) {
-    const bool fullScreen = opts::getVarAs<bool>("fullscreen");
+MainWindow::MainWindow(QWidget* parent, const char* name, ScriptInterpreter* interpreter,
+                       const Settings& settings, Scripts scripts)
+    : ZKbMainWidget(parent, name, {}), settings(settings), ownScripts(std::move(scripts)),
+      interpreter(interpreter) {
+    const bool fullScreen = settings.window.fullscreen;
     ZMainWidget::setFullScreenMode(fullScreen, fullScreen);
     createUI();
     setupUI();
@@ -89,7 +91,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::createUI() {
-    textArea = new TextArea(this, nullptr);
+    textArea = new TextArea(this, settings.terminal, settings.view, settings.log);
     setContentWidget(textArea);
     connect(textArea, &TextArea::consoleResized, this, &MainWindow::slotResize);
     connect(textArea, &TextArea::answerReady, this, &MainWindow::sendAnswer);
@@ -155,8 +157,8 @@ const char* MainWindow::getShellFromPasswd() {
     return entry->pw_shell;
 }
 
-QByteArray MainWindow::treeTerminfoDir() {
-    const QString raw = QFile::decodeName(opts::getProgramDir().c_str()) + "/share/terminfo";
+QByteArray MainWindow::treeTerminfoDir() const {
+    const QString raw = QFile::decodeName(settings.child.programDir.c_str()) + "/share/terminfo";
     const QString absolute = QDir::isAbsolutePath(raw) ? raw : QDir::currentPath() + '/' + raw;
     // Links are resolved before "..": bin may be a link into another tree.
     const QString canonical = QFileInfo(absolute).canonicalFilePath();
@@ -164,12 +166,18 @@ QByteArray MainWindow::treeTerminfoDir() {
 }
 
 void MainWindow::createChild() {
-    if (opts::isExecSpecified()) {
-        char** argv = opts::getExec();
+    const Settings::Child& child = settings.child;
+    if (child.hasCommand) {
+        std::vector<std::string> words = child.command; // writable, as exec takes them
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
         // "-e" as the last word leaves no command: the exec of nothing fails like any other.
-        appExec = new QAppExec(QString::fromLatin1(argv[0] ? argv[0] : ""), argv, nullptr, nullptr);
+        appExec = new QAppExec(QString::fromLatin1(argv[0] ? argv[0] : ""), argv.data(), nullptr,
+                               nullptr);
     } else {
-        QString shell = QString::fromLatin1(opts::getVarAs<std::string>("shell").c_str());
+        QString shell = QString::fromLatin1(child.shell.c_str());
         if (shell.isEmpty()) {
             if (const char* env = std::getenv("SHELL"))
                 shell = QString::fromLatin1(env);
@@ -180,7 +188,7 @@ void MainWindow::createChild() {
         }
         appExec = new QAppExec(shell, nullptr, nullptr, nullptr);
     }
-    appExec->setEnv("TERM", QByteArray::fromStdString(opts::getVarAs<std::string>("term")));
+    appExec->setEnv("TERM", QByteArray::fromStdString(child.term));
     appExec->setEnv("COLORTERM", "truecolor");
     // The entry shipped in the program's tree comes first; an empty last entry
     // stands for the system's own places. The tree is named absolutely and
@@ -293,9 +301,9 @@ void MainWindow::slotAppStopped() {
         // The last output comes before the status (the beginning of a character
         // that never got its end shows as U+FFFD before it).
         slotReadData();
-        if (opts::getVarAs<bool>("show-status"))
+        if (settings.window.showStatus)
             print("\n" + statusText(appExec->status));
-        if (!opts::getVarAs<bool>("hold"))
+        if (!settings.window.hold)
             doExit();
     });
 }
@@ -419,7 +427,7 @@ void MainWindow::slotCharConfirmed(const QChar& c) {
 
 void MainWindow::slotMenuItemClicked(int id) {
     const std::string name = "menu-item-id-" + std::to_string(id);
-    if (!opts::haveKeyAction(name))
+    if (!ownScripts.has(name))
         return;
     acceptPendingChar();
     runBinding(name);
@@ -428,7 +436,7 @@ void MainWindow::slotMenuItemClicked(int id) {
 void MainWindow::runBinding(const std::string& name) {
     // Past start-up a failing binding (a bad menu path, say) is reported and the terminal goes on.
     try {
-        interpreter->eval(std::string(opts::getKeyAction(name)));
+        interpreter->eval(std::string(ownScripts.binding(name)));
     } catch (const std::exception& e) {
         printMessage(e.what(), "ERROR");
     }

@@ -3,6 +3,8 @@
 #include "input/Input.h"
 #include "input/KeyReader.h"
 #include "input/PredictiveEngine.h"
+#include "options/Scripts.h"
+#include "options/Settings.h"
 #include "platform/ZKbMainWidget.h"
 #include "script/ScriptActions.h"
 #include "window/DesktopNotifier.h"
@@ -32,12 +34,15 @@ class ZOptionsMenu;
 class MainWindow : public ZKbMainWidget, public ScriptActions, private KeyReader::Target {
     Q_OBJECT
 public:
-    MainWindow(QWidget* parent, const char* name, ScriptInterpreter* interpreter);
+    // scripts: the configured bindings and start-up expressions, kept by the
+    // window from now on.
+    MainWindow(QWidget* parent, const char* name, ScriptInterpreter* interpreter,
+               const Settings& settings, Scripts scripts);
     ~MainWindow() override;
 
     static const char* getShellFromPasswd();
     // The program tree's terminfo directory, absolute and canonical.
-    static QByteArray treeTerminfoDir();
+    QByteArray treeTerminfoDir() const;
 
     void send(const QString& text) override;
     // Bytes for the child as they are: the terminal's answers, pastes, keys.
@@ -60,6 +65,8 @@ public:
 
     QAppExec* childProcess() const { return appExec; }
     TextArea* screen() const { return textArea; }
+    // The bindings, the menu entries' scripts and what is left of the start-up expressions.
+    Scripts& scripts() { return ownScripts; }
 
 public slots:
     void slotMenuItemClicked(int id);
@@ -170,14 +177,15 @@ private:
     void setupSK();
     void createChild();
     ZOptionsMenu* createMenu(const QString& name);
-    static bool readsDesktopKeys();
     QString title() const;
 
+    const Settings settings;
+    Scripts ownScripts;
     // What the window and its scripts report is shown while it lives.
     const MessageDialogs messageDialogs;
     QAppExec* appExec = nullptr;
     TextArea* textArea = nullptr;
-    Input input;
+    Input input{settings.keys};
     ScriptInterpreter* interpreter = nullptr;
     QCopChannel* qcopChannel = nullptr;
     QMap<QString, ZOptionsMenu*> menus;
@@ -203,7 +211,7 @@ private:
     // A report stands in the title strip for reportMs.
     QString reportShown;
     static constexpr int reportMs = 4000;
-    KeyReader keyReader{*this, readsDesktopKeys()};
+    KeyReader keyReader{*this, settings.keys, ownScripts};
     DesktopNotifier notifier;
     PredictiveEngine predictive;
     std::string spelledWord;

@@ -2,16 +2,11 @@
 
 #include "child/QAppExec.h"
 #include "input/PasteEncoder.h"
-#include "options/Options.h"
 #include "screen/view/TextArea.h"
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-
-bool MainWindow::readsDesktopKeys() {
-    return opts::getVarAs<bool>("desktop-keys");
-}
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     if (isHidden())

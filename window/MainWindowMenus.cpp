@@ -1,7 +1,6 @@
 #include "window/MainWindow.h"
 
 #include "app/utils.h"
-#include "options/Options.h"
 #include "platform/ZOptionsMenu.h"
 #include "screen/view/TextArea.h"
 
@@ -19,7 +18,7 @@ void MainWindow::addMenuItem(const QString& path, const QString& script) {
     QString rest = path;
     if (rest.startsWith(viewConfPrefix))
         rest.replace(0, viewConfPrefix.size(),
-                     QString::fromLatin1(opts::getVarAs<std::string>("view-conf-menu").c_str()));
+                     QString::fromLatin1(settings.window.viewConfMenu.c_str()));
 
     QString pathKey;
     ZOptionsMenu* parentMenu = nullptr;
@@ -50,8 +49,8 @@ void MainWindow::addMenuItem(const QString& path, const QString& script) {
     }
     runtimeCheck(parentMenu != nullptr, "Menu item should be in some menu");
     parentMenu->insertItem(rest, nullptr, this, nullptr, true, false, false, nextMenuItemId, -1);
-    opts::getKeyAction("menu-item-id-" + std::to_string(nextMenuItemId)) =
-        script.toLatin1().toStdString();
+    ownScripts.bind("menu-item-id-" + std::to_string(nextMenuItemId),
+                    script.toLatin1().toStdString());
     ++nextMenuItemId;
 }
 

@@ -147,7 +147,7 @@ void MainWindow::pickChar(const QStringList& pages) {
             cells << cellLabel(c);
         labels << cells;
     }
-    KeypadPicker picker("Symbols", labels, this);
+    KeypadPicker picker("Symbols", labels, settings.keys, this);
     const bool chosen = picker.exec() && picker.chosenCell() >= 0;
     takeKeyboardBack(picker);
     if (chosen)
@@ -165,7 +165,7 @@ void MainWindow::pickKey(const QStringList& pages) {
         names << words;
         labels << cells;
     }
-    KeypadPicker picker("Keys", labels, this);
+    KeypadPicker picker("Keys", labels, settings.keys, this);
     const bool chosen = picker.exec() && picker.chosenCell() >= 0;
     takeKeyboardBack(picker);
     if (!chosen)
@@ -183,7 +183,7 @@ void MainWindow::pickControl(const QString& cells, const QString& heldCells,
             out << (c == ' ' ? QString() : "^" + QString(c.toUpper()));
         return out;
     };
-    KeypadPicker picker("Ctrl", {labels(cells)}, this);
+    KeypadPicker picker("Ctrl", {labels(cells)}, settings.keys, this);
     picker.setHeldCells(labels(heldCells));
     picker.setArrowCells(labels(arrowCells));
     const bool chosen = picker.exec() && picker.chosenCell() >= 0;

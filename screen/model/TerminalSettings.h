@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
-// What the terminal model takes from the options.
+// What the terminal model takes from the options. The program sets every
+// field from them; these defaults are a terminal's own (tab stops every 8
+// columns), for the model used alone.
 struct TerminalSettings {
     int tabSize = 8;
     bool crCrClearsLine = false;

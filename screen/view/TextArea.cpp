@@ -1,7 +1,6 @@
 #include "screen/view/TextArea.h"
 
 #include "app/utils.h"
-#include "options/Options.h"
 #include "platform/DiskFont.h"
 #include "screen/view/LinkFinder.h"
 #include "screen/view/RowPainter.h"
@@ -21,16 +20,15 @@
 
 namespace {
 
-uint32_t optionRgb(const char* name) {
-    return QColor(QString::fromStdString(opts::getVarAs<std::string>(name))).rgb() & 0xffffff;
+uint32_t rgbOf(const std::string& name) {
+    return QColor(QString::fromStdString(name)).rgb() & 0xffffff;
 }
 
 // The palette option: up to sixteen colours separated by commas; an empty
 // entry keeps the default, one that is no colour is reported and does too.
-Palette::Sixteen paletteFromOption() {
+Palette::Sixteen paletteFrom(const std::string& option) {
     Palette::Sixteen colors = Palette::standard;
-    const QStringList entries =
-        QString::fromStdString(opts::getVarAs<std::string>("palette")).split(',');
+    const QStringList entries = QString::fromStdString(option).split(',');
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QString entry = entries[i].trimmed();
         if (entry.isEmpty())
@@ -46,24 +44,26 @@ Palette::Sixteen paletteFromOption() {
     return colors;
 }
 
-TerminalSettings settingsFromOptions() {
+TerminalSettings modelSettings(const Settings::Terminal& terminal, const Settings::View& view) {
     TerminalSettings settings;
-    settings.tabSize = opts::getVarAs<int>("tab-size");
-    settings.crCrClearsLine = opts::getVarAs<bool>("cr-cr-clears-line");
-    settings.maxLogLines = opts::getVarAs<unsigned long>("max-screen-log-size");
-    settings.trace = opts::getVarAs<bool>("trace-screen");
-    settings.allowClipboardWrite = opts::getVarAs<bool>("allow-clipboard-write");
-    settings.foreground = optionRgb("foreground");
-    settings.background = optionRgb("background");
-    settings.colors = paletteFromOption();
-    settings.termName = opts::getVarAs<std::string>("term");
+    settings.tabSize = terminal.tabSize;
+    settings.crCrClearsLine = terminal.crCrClearsLine;
+    settings.maxLogLines = terminal.maxScreenLogSize;
+    settings.trace = terminal.traceScreen;
+    settings.allowClipboardWrite = terminal.allowClipboardWrite;
+    settings.foreground = rgbOf(view.foreground);
+    settings.background = rgbOf(view.background);
+    settings.colors = paletteFrom(view.palette);
+    settings.termName = terminal.termName;
     settings.version = std::string("velmora ") + VELMORA_VERSION;
     return settings;
 }
 
 } // namespace
 
-TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
+TextArea::TextArea(QWidget* parent, const Settings::Terminal& terminal, const Settings::View& view,
+                   const Settings::Log& log, const char* name)
+    : QFrame(parent), outputLog(log) {
     if (name)
         setObjectName(QString::fromLatin1(name));
     // Every pixel is painted by paintEvent: the widget is never erased first.
@@ -72,26 +72,24 @@ TextArea::TextArea(QWidget* parent, const char* name) : QFrame(parent) {
     // Programs may ask for every motion of the mouse (1003).
     setMouseTracking(true);
 
-    family = QString::fromStdString(opts::getVarAs<std::string>("font"));
-    DiskFont::registerFile(family,
-                           QString::fromStdString(opts::getVarAs<std::string>("font-file-name")));
-    configuredPoints = opts::getVarAs<int>("face-size");
+    family = QString::fromStdString(view.font);
+    DiskFont::registerFile(family, QString::fromStdString(view.fontFileName));
+    configuredPoints = view.faceSize;
 
-    const std::string cursorOption = opts::getVarAs<std::string>("cursor-char");
-    cursorChar = cursorOption.empty() ? QChar() : QChar(uchar(cursorOption[0]));
-    suggestionColor =
-        QColor(QString::fromStdString(opts::getVarAs<std::string>("suggestion-color")));
+    cursorChar = view.cursorChar.empty() ? QChar() : QChar(uchar(view.cursorChar[0]));
+    suggestionColor = QColor(QString::fromStdString(view.suggestionColor));
 
-    logging = opts::getVarAs<bool>("log");
+    logging = log.enabled;
     if (logging)
         outputLog.open();
 
+    boldIsBright = view.boldIsBright;
     setFace(configuredPoints);
-    model = std::make_unique<Terminal>(settingsFromOptions(), static_cast<TerminalHost*>(this));
+    model =
+        std::make_unique<Terminal>(modelSettings(terminal, view), static_cast<TerminalHost*>(this));
     rowPainter->setDecorations(&model->decorations());
-    rowPainter->setBoldIsBright(opts::getVarAs<bool>("bold-is-bright"));
-    visualBell = opts::getVarAs<bool>("visual-bell");
-    notifications = opts::getVarAs<bool>("notifications");
+    visualBell = view.visualBell;
+    notifications = view.notifications;
 
     frameTimer.setSingleShot(true);
     connect(&frameTimer, &QTimer::timeout, this, [this] { frame(); });
@@ -113,7 +111,11 @@ void TextArea::setFace(int points) {
     cell = QSize(std::max(1, metrics.horizontalAdvance(QLatin1Char('M'))),
                  std::max(1, metrics.height()));
     ascent = metrics.ascent();
+    // A new painter for the new face, told what the old one was.
     rowPainter = std::make_unique<RowPainter>(font, cell, ascent);
+    rowPainter->setBoldIsBright(boldIsBright);
+    if (model)
+        rowPainter->setDecorations(&model->decorations());
 }
 
 void TextArea::zoom(int steps) {
@@ -133,7 +135,7 @@ void TextArea::zoom(int steps) {
 }
 
 void TextArea::print(const QString& text) {
-    if (logging && opts::getVarAs<bool>("log"))
+    if (logging)
         outputLog.appendText(text);
     // This text never passes the pseudo-terminal, which would turn a line
     // feed into CR LF: its lines start at column 0 as the child's do.
@@ -151,7 +153,7 @@ void TextArea::print(const QString& text) {
 }
 
 void TextArea::printOutput(const QByteArray& bytes) {
-    if (logging && opts::getVarAs<bool>("log"))
+    if (logging)
         outputLog.appendOutput(bytes);
     feed(bytes);
 }

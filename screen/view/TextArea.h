@@ -34,7 +34,8 @@ class TextArea : public QFrame, private TerminalHost {
     Q_OBJECT
 
 public:
-    explicit TextArea(QWidget* parent, const char* name = nullptr);
+    TextArea(QWidget* parent, const Settings::Terminal& terminal, const Settings::View& view,
+             const Settings::Log& log, const char* name = nullptr);
     ~TextArea() override;
 
     // The window's own text (an exit status, a file shown).
@@ -183,6 +184,8 @@ private:
     QChar cursorChar;
     QString suggested;
     QColor suggestionColor;
+    // Bold in the colours 0-7 is painted in their bright forms.
+    bool boldIsBright = false;
     std::unique_ptr<Terminal> model;
     std::unique_ptr<RowPainter> rowPainter;
     OutputLog outputLog;

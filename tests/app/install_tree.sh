@@ -20,7 +20,9 @@ done
 # The tree is all below DIR: the system's files (/etc/velmora.conf) are the package's alone.
 outside=$(grep -v "^$work/a/" "$work/manifest" || true)
 [ -z "$outside" ] || { echo "installed outside the tree: $outside"; exit 1; }
-"$work/a/bin/velmora" --version | grep -q '^velmora 1.4.2-ezx-v8-kestor-sdk$'
+# Read whole first: grep -q leaving early would end velmora by SIGPIPE.
+version=$("$work/a/bin/velmora" --version)
+grep -q '^velmora 1.4.2-ezx-v8-kestor-sdk$' <<<"$version"
 
 cp -r "$work/a" "$work/b"
 # At the head of the file: below a [section] line the name would get a prefix.

@@ -1,10 +1,10 @@
 #include "app/utils.h"
+#include "tests/support/LogCapture.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
-#include <iostream>
-#include <sstream>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -20,24 +20,17 @@ void recordReport(const std::string& message, const std::string& level) {
 class DiagnosticsTest : public QObject {
     Q_OBJECT
 
-    std::ostringstream log;
-    std::streambuf* savedClog = nullptr;
+    std::optional<LogCapture> log;
 
     QString takeLog() {
-        const QString text = QString::fromLatin1(log.str().c_str(), qsizetype(log.str().size()));
-        log.str("");
+        const QString text = log->text();
+        log->clear();
         return text;
     }
 
 private slots:
-    void init() {
-        log.str("");
-        savedClog = std::clog.rdbuf(log.rdbuf());
-    }
-    void cleanup() {
-        std::clog.rdbuf(savedClog);
-        std::clog << std::dec;
-    }
+    void init() { log.emplace(); }
+    void cleanup() { log.reset(); }
 
     void lineLabels() {
         logInfo << std::endl;
@@ -62,7 +55,7 @@ private slots:
         QCOMPARE(takeLog(), "[INFO]    int -5 ushort 65535 qstring q\u00e9 qchar c enum 2\n");
 
         logInfo << "[" << QChar(0x416) << "]" << std::endl; // outside Latin-1: a zero byte
-        QCOMPARE(log.str(), std::string("[INFO]    [\0]\n", 14));
+        QCOMPARE(log->text(), QString::fromLatin1("[INFO]    [\0]\n", 14));
         takeLog();
     }
 

@@ -1,5 +1,6 @@
 #include "app/utils.h"
 #include "child/QAppExec.h"
+#include "tests/support/LogCapture.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -14,9 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iostream>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -149,15 +149,11 @@ pid_t backgroundPid(const QByteArray& output) {
 class AppExecTest : public QObject {
     Q_OBJECT
 
-    std::ostringstream log;
-    std::streambuf* savedClog = nullptr;
+    std::optional<LogCapture> log;
 
 private slots:
-    void init() {
-        log.str("");
-        savedClog = std::clog.rdbuf(log.rdbuf());
-    }
-    void cleanup() { std::clog.rdbuf(savedClog); }
+    void init() { log.emplace(); }
+    void cleanup() { log.reset(); }
 
     // However slowly the screen takes the output, all of it arrives in order,
     // each take holds at most the queue's bound, and the queue is announced
@@ -370,11 +366,11 @@ private slots:
         auto child = Child::shell("stty size; read line; stty size");
         winsize first{24, 80, 0, 0};
         child->exec.setSize(&first);
-        QCOMPARE(QString::fromStdString(log.str()), QString()); // stored only
+        QCOMPARE(log->text(), QString()); // stored only
         child->exec.start();
         QVERIFY(child->waitForOutput("24 80\r\n"));
-        QCOMPARE(QString::fromStdString(log.str()), "[INFO]    Setting text buffer size: 24x80\n"
-                                                    "[INFO]    Setting text buffer size: 24x80\n");
+        QCOMPARE(log->text(), "[INFO]    Setting text buffer size: 24x80\n"
+                              "[INFO]    Setting text buffer size: 24x80\n");
 
         winsize second{50, 132, 0, 0};
         child->exec.setSize(&second);
@@ -402,7 +398,7 @@ private slots:
             child->exec.writeBlock(data.mid(from, pieceSize));
         QVERIFY(child->waitForOutput("done"));
         QVERIFY(fileContents(received) == data);
-        QVERIFY(!QString::fromStdString(log.str()).contains("dropped"));
+        QVERIFY(!log->text().contains("dropped"));
         QCOMPARE(child->exec.queuedInput(), 0);
         QVERIFY(child->waitForEnd());
     }
@@ -440,7 +436,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(child->exec.queuedInput(), 0, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(fileContents(received).size(), data.size() + 5, 10000);
         QVERIFY(fileContents(received) == data + "TAIL\n");
-        QVERIFY(!QString::fromStdString(log.str()).contains("dropped"));
+        QVERIFY(!log->text().contains("dropped"));
         child->exec.stop();
     }
 
@@ -464,7 +460,7 @@ private slots:
             QVERIFY(child->exec.queuedAnswers() <= QAppExec::answerBound);
         }
         child->exec.writeBlock("TAIL");
-        const QString text = QString::fromStdString(log.str());
+        const QString text = log->text();
         QCOMPARE(text.count("Answers for the child dropped"), 1);
 
         QFile(flag).open(QIODevice::WriteOnly);
@@ -476,7 +472,7 @@ private slots:
                      reached < QAppExec::answerBound + (1 << 17),
                  qPrintable(QString::number(reached)));
         QCOMPARE(got.count(answer), reached / answer.size());
-        QCOMPARE(QString::fromStdString(log.str()).count("dropped"), 1);
+        QCOMPARE(log->text().count("dropped"), 1);
         child->exec.stop();
     }
 
@@ -561,7 +557,7 @@ private slots:
         QTRY_COMPARE(child->stops, 1);
         QVERIFY(!child->exec.running());
         QCOMPARE(child->exec.status.load(), -127);
-        QVERIFY(QString::fromStdString(log.str()).contains("Cannot start sh: "));
+        QVERIFY(log->text().contains("Cannot start sh: "));
         child->exec.stop();
         QTest::qWait(20);
         QCOMPARE(child->stops, 1);

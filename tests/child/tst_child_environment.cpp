@@ -3,12 +3,10 @@
 #include "tests/window/WindowSession.h"
 
 #include "child/QAppExec.h"
+#include "tests/support/LogCapture.h"
 #include "window/MainWindow.h"
 
 #include <QTest>
-
-#include <iostream>
-#include <sstream>
 
 namespace {
 
@@ -33,17 +31,6 @@ private:
     const char* name;
     bool had;
     QByteArray old;
-};
-
-// The diagnostic log goes nowhere while it lives.
-class QuietLog {
-public:
-    QuietLog() : saved(std::clog.rdbuf(sink.rdbuf())) {}
-    ~QuietLog() { std::clog.rdbuf(saved); }
-
-private:
-    std::ostringstream sink;
-    std::streambuf* saved;
 };
 
 } // namespace
@@ -83,7 +70,7 @@ private slots:
         const ScopedEnv lines("LINES", "31");
         const ScopedEnv columns("COLUMNS", "101");
         const ScopedEnv dirs("TERMINFO_DIRS", terminfoDirs, terminfoDirsSet);
-        const QuietLog quiet;
+        const LogCapture quiet;
         WindowSession session(QStringList{"--hold=1"} + options + QStringList{"-e", "env"},
                               WindowSession::ChildFromOptions);
         QTRY_VERIFY_WITH_TIMEOUT(session.screenLog().contains("\nEXITED"), 10000);

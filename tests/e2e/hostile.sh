@@ -176,7 +176,7 @@ case_request_flood() {
     wait_for 120 title_is flooded || fail "the requests are not all taken; the title is $(title | head -c 200)"
     local grown=$(($(vm_hwm_kb) - before))
     # AddressSanitizer keeps freed memory in quarantine: no bound to read there.
-    if ! ldd "$program" | grep -q libasan; then
+    if [[ $(ldd "$program") != *libasan* ]]; then
         [ $grown -lt 16384 ] || fail "velmora grew by $grown kB"
     fi
     expect_err main 'Answers for the child dropped'

@@ -6,12 +6,13 @@
 #include "fuzz/MenuFuzzer.h"
 #include "fuzz/OptionsFuzzer.h"
 #include "fuzz/ScriptFuzzer.h"
+#include "tests/support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
-#include <iostream>
+#include <optional>
 
 namespace {
 
@@ -34,14 +35,15 @@ Driver driverFor(const QString& target) {
 class FuzzInputsTest : public QObject {
     Q_OBJECT
 
-    std::streambuf* savedClog = nullptr;
+    // The fuzzers' environment silences the log; the test's end gives it back.
+    std::optional<LogCapture> log;
 
 private slots:
     void initTestCase() {
-        savedClog = std::clog.rdbuf();
+        log.emplace();
         FuzzEnvironment::setUp();
     }
-    void cleanupTestCase() { std::clog.rdbuf(savedClog); }
+    void cleanupTestCase() { log.reset(); }
 
     void replay_data() {
         QTest::addColumn<QString>("target");

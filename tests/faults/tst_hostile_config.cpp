@@ -8,6 +8,7 @@
 #include "options/OptionsImpl.h"
 #include "platform/ZOptionsMenu.h"
 #include "platform/ZSoftKey.h"
+#include "tests/support/LogCapture.h"
 #include "window/MainWindow.h"
 #include "window/MessageDialogs.h"
 
@@ -19,8 +20,6 @@
 #include <QTimer>
 
 #include <exception>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,18 +51,6 @@ std::string numberedBindings(int count) {
         text += "keycode-0x" + std::to_string(i) + " = (send \"" + std::to_string(i) + "\")\n";
     return text;
 }
-
-// The diagnostic log while it lives.
-class LogCapture {
-public:
-    LogCapture() : saved(std::clog.rdbuf(log.rdbuf())) {}
-    ~LogCapture() { std::clog.rdbuf(saved); }
-    std::string text() const { return log.str(); }
-
-private:
-    std::ostringstream log;
-    std::streambuf* saved;
-};
 
 } // namespace
 
@@ -183,7 +170,7 @@ private slots:
             option.replace(c, "\\" + c);
         LogCapture log;
         WindowSession session({"--conf-file=" + option}, WindowSession::NotStarted);
-        QVERIFY2(log.text().find("WARN") == std::string::npos, log.text().c_str());
+        QVERIFY2(!log.text().contains("WARN"), qPrintable(log.text()));
         auto* keys = static_cast<ZSoftKey*>(session.window().getCSTWidget());
         ZOptionsMenu* left = keys->optMenu(ZSoftKey::LEFT);
         QCOMPARE(left->count(), 1);
@@ -214,7 +201,7 @@ private slots:
                          "'",
                      "ERROR");
         QVERIFY2(shown > 1000 && shown < 4000, qPrintable(QString::number(shown)));
-        QVERIFY(log.text().size() > megabytes10.size());
+        QVERIFY(log.text().size() > qsizetype(megabytes10.size()));
     }
 
     // Key bindings of a megabyte run to their end, or to their syntax error.

@@ -33,15 +33,15 @@ class LogFaultsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScreenProbe> loggingScreen(const QString& file, unsigned long limit) {
-        setOption("log", true);
-        setOption("log-file", file.toStdString());
-        setOption("max-log-file-size", limit);
-        return std::make_unique<ScreenProbe>(5, 4);
+        Settings settings = defaultSettings();
+        settings.log.enabled = true;
+        settings.log.file = file.toStdString();
+        settings.log.fileIsDefault = false;
+        settings.log.maxFileSize = limit;
+        return std::make_unique<ScreenProbe>(5, 4, settings);
     }
 
 private slots:
-    void init() { useDefaultOptions(); }
-    void cleanup() { useDefaultOptions(); }
 
     void fullDeviceIsReportedOnce() {
         LogCapture log;

@@ -5,6 +5,7 @@
 
 #include "child/QAppExec.h"
 #include "screen/view/TextArea.h"
+#include "tests/support/LogCapture.h"
 #include "window/MainWindow.h"
 
 #include <QDir>
@@ -13,21 +14,7 @@
 
 #include <sys/ioctl.h>
 
-#include <iostream>
-#include <sstream>
-
 namespace {
-
-// The diagnostic log goes nowhere while it lives (every CR writes a line).
-class QuietLog {
-public:
-    QuietLog() : saved(std::clog.rdbuf(sink.rdbuf())) {}
-    ~QuietLog() { std::clog.rdbuf(saved); }
-
-private:
-    std::ostringstream sink;
-    std::streambuf* saved;
-};
 
 QByteArray logBytes(const WindowSession& session) {
     QFile file(session.path("screen.log"));
@@ -70,7 +57,7 @@ private slots:
     }
     void charactersSplitBetweenReads() {
         QFETCH(QByteArray, character);
-        QuietLog quiet;
+        LogCapture quiet;
         QByteArray text;
         // Every offset of the character against the 4096-byte reads comes up.
         for (int i = 0; text.size() < 40000; ++i)
@@ -84,7 +71,7 @@ private slots:
     // soon as it has written it: all of it is shown, in order, the status
     // after it.
     void allOutputBeforeTheStatus() {
-        QuietLog quiet;
+        LogCapture quiet;
         WindowSession session({"--hold=1", "-e", "seq", "1", "250000"},
                               WindowSession::ChildFromOptions);
         QTRY_VERIFY_WITH_TIMEOUT(logBytes(session).contains("\nEXITED"), 60000);
@@ -98,7 +85,7 @@ private slots:
     // Bytes that are no UTF-8 become the replacement character; the log is
     // written up to a NUL in each text, and the output after it goes on.
     void invalidBytesAndNul() {
-        QuietLog quiet;
+        LogCapture quiet;
         WindowSession session({"--hold=1", "-e", "sh", "-c",
                                "printf 'a\\377b\\303(c\\000lost'; sleep 0.3; printf after"},
                               WindowSession::ChildFromOptions);
@@ -112,7 +99,7 @@ private slots:
     // The window is resized and repainted again and again while the child
     // writes; the child sees the last size.
     void resizeStormWhileOutputFlows() {
-        QuietLog quiet;
+        LogCapture quiet;
         // The child asks for its size once the storm is over (the test then makes the flag),
         // however slowly the storm went.
         const QString flag = QDir::temp().filePath(

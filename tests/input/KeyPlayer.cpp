@@ -1,18 +1,11 @@
 #include "tests/input/KeyPlayer.h"
 
-#include "options/Options.h"
-
 #include <QKeyEvent>
 #include <QMap>
 
-#include <new>
 #include <string>
-#include <vector>
 
 namespace {
-
-std::vector<std::string> argStorage;
-std::vector<char*> argPointers;
 
 struct NamedKey {
     int code;
@@ -51,21 +44,19 @@ const QMap<QString, NamedKey>& namedKeys() {
 
 } // namespace
 
-void readOptions(const QStringList& args) {
-    optionsImpl.~OptionsImpl();
-    new (&optionsImpl) OptionsImpl();
-    argStorage.assign(1, "/velmora-test/bin/velmora");
-    for (const QString& a : args)
-        argStorage.push_back(a.toStdString());
-    argPointers.clear();
-    for (std::string& s : argStorage)
-        argPointers.push_back(s.data());
-    argPointers.push_back(nullptr);
-    optionsImpl.parse(int(argStorage.size()), argPointers.data(), "/nonexistent/velmora.conf");
+namespace {
+
+Settings::Keys withDesktopKeys(Settings::Keys keys, bool desktopKeys) {
+    keys.desktopKeys = desktopKeys;
+    return keys;
 }
 
-KeyPlayer::KeyPlayer(bool desktopKeys, ProgramKeyModes modes, BindingRunner runner)
-    : modes(modes), runner(std::move(runner)), keys(*this, desktopKeys, [this] { return clock; }) {}
+} // namespace
+
+KeyPlayer::KeyPlayer(const ReadOptions& options, bool desktopKeys, ProgramKeyModes modes,
+                     BindingRunner runner)
+    : settings(withDesktopKeys(options.settings.keys, desktopKeys)), modes(modes),
+      runner(std::move(runner)), keys(*this, settings, options.scripts, [this] { return clock; }) {}
 
 QByteArray KeyPlayer::play(const QString& steps) {
     for (const QString& s : steps.split(' ', Qt::SkipEmptyParts))
@@ -75,7 +66,7 @@ QByteArray KeyPlayer::play(const QString& steps) {
 
 void KeyPlayer::step(const QString& step) {
     if (step == "w") {
-        clock += opts::getVarAs<int>("long-key-ms") + 1;
+        clock += settings.longKeyMs + 1;
         return;
     }
     if (step == "t") {

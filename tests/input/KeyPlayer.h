@@ -1,6 +1,7 @@
 #pragma once
 
 #include "input/KeyReader.h"
+#include "tests/support/TestSettings.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,10 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-
-// Replaces the option registry by one read from these options, with no
-// configuration file.
-void readOptions(const QStringList& args);
 
 // A key reader with a clock of its own and a target that writes down what
 // happens, in order: a binding run as {name} (or as runBinding describes
@@ -30,7 +27,10 @@ public:
     // What running a binding amounts to, written down.
     using BindingRunner = std::function<QByteArray(const std::string& name)>;
 
-    explicit KeyPlayer(bool desktopKeys, ProgramKeyModes modes = {}, BindingRunner runner = {});
+    // The keys read as the options say, the phone's way or (desktopKeys) a
+    // desktop keyboard's, with the options' bindings (options outlives the player).
+    KeyPlayer(const ReadOptions& options, bool desktopKeys, ProgramKeyModes modes = {},
+              BindingRunner runner = {});
 
     QByteArray play(const QString& steps);
     KeyReader& reader() { return keys; }
@@ -44,6 +44,7 @@ private:
 
     void step(const QString& step);
 
+    Settings::Keys settings;
     ProgramKeyModes modes;
     BindingRunner runner;
     int64_t clock = 1000;

@@ -1,12 +1,8 @@
 #include "input/Input.h"
-#include "options/Options.h"
+#include "tests/support/TestSettings.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -20,6 +16,13 @@ const QString CaseFunction = "<case-function>";
 
 constexpr int acceptMs = 10;
 
+// The key settings with that accept time, as the options give it.
+const Settings::Keys& keys() {
+    static const Settings::Keys read =
+        readOptions({"--key-accept-ms=" + QString::number(acceptMs)}).settings.keys;
+    return read;
+}
+
 } // namespace
 
 // Every case is a sequence of steps and the signals it must emit, written
@@ -29,10 +32,8 @@ constexpr int acceptMs = 10;
 class InputTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-
     static QStringList run(const QStringList& steps) {
-        Input input;
+        Input input(keys());
         QStringList events;
         connect(&input, &Input::charSuggested, [&](const QChar& c) { events << "?" + QString(c); });
         connect(&input, &Input::charConfirmed, [&](const QChar& c) { events << "!" + QString(c); });
@@ -57,17 +58,10 @@ class InputTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(dir.isValid());
-        std::vector<std::string> args = {dir.filePath("bin/velmora").toStdString(),
-                                         "--key-accept-ms=" + std::to_string(acceptMs)};
-        std::vector<char*> argv = {args[0].data(), args[1].data(), nullptr};
-        optionsImpl.parse(2, argv.data(), dir.filePath("none.conf").toStdString());
-        QCOMPARE(opts::getVarAs<int>("key-accept-ms"), acceptMs);
-    }
+    void initTestCase() { QCOMPARE(keys().keyAcceptMs, acceptMs); }
 
     void timerTakesTheConfiguredTime() {
-        Input input;
+        Input input(keys());
         input.suggestChar("abc");
         QTimer* timer = input.findChild<QTimer*>();
         QVERIFY(timer->isActive());
@@ -177,7 +171,7 @@ private slots:
     // The main window sends the confirmed character from its slot; a slot
     // that triggers another action meanwhile must not confirm it twice.
     void reentrantAcceptInSlot() {
-        Input input;
+        Input input(keys());
         QStringList events;
         connect(&input, &Input::charConfirmed, [&](const QChar& c) {
             events << "!" + QString(c);

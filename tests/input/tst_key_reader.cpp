@@ -1,7 +1,5 @@
 #include "tests/input/KeyPlayer.h"
 
-#include "options/Options.h"
-
 #include <QTest>
 
 namespace {
@@ -30,16 +28,18 @@ const QStringList bindings = {
 class KeyReaderTest : public QObject {
     Q_OBJECT
 
+    ReadOptions options;
+
     static void columns() {
         QTest::addColumn<QStringList>("modes"); // toggled before the keys
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QByteArray>("out");
     }
-    static void check(bool desktop, ProgramKeyModes programModes = {}) {
+    void check(bool desktop, ProgramKeyModes programModes = {}) {
         QFETCH(QStringList, modes);
         QFETCH(QString, keys);
         QFETCH(QByteArray, out);
-        KeyPlayer player(desktop, programModes);
+        KeyPlayer player(options, desktop, programModes);
         for (const QString& mode : modes)
             player.reader().toggleMode(mode);
         const QByteArray got = player.play(keys);
@@ -47,7 +47,7 @@ class KeyReaderTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { readOptions(bindings); }
+    void initTestCase() { options = readOptions(bindings); }
 
     void phone_data() {
         columns();
@@ -79,6 +79,21 @@ private slots:
             << QStringList{"m"} << "dA w uA" << QByteArray("{long_keycode-0x41}");
     }
     void phone() { check(false); }
+
+    // The threshold is long-key-ms as configured, read either way: a press
+    // held past 40 ms, far below the default, is long.
+    void longPressTakesTheConfiguredTime_data() {
+        QTest::addColumn<bool>("desktop");
+        QTest::newRow("phone") << false;
+        QTest::newRow("desktop") << true;
+    }
+    void longPressTakesTheConfiguredTime() {
+        QFETCH(bool, desktop);
+        const ReadOptions quick = readOptions(bindings + QStringList{"--long-key-ms=40"});
+        QCOMPARE(quick.settings.keys.longKeyMs, 40);
+        KeyPlayer player(quick, desktop);
+        QCOMPARE(player.play("dA w uA"), QByteArray("{long_keycode-0x41}"));
+    }
 
     void desktopTyping_data() {
         columns();
@@ -201,7 +216,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(bool, application);
         QFETCH(QByteArray, out);
-        KeyPlayer player(true, {application, application});
+        KeyPlayer player(options, true, {application, application});
         const QByteArray got = player.play(keys);
         QVERIFY2(got == out, got.toPercentEncoding().constData());
     }
@@ -231,7 +246,7 @@ private slots:
         QFETCH(QByteArray, out);
         ProgramKeyModes modes;
         modes.keyboardFlags = flags;
-        KeyPlayer player(true, modes);
+        KeyPlayer player(options, true, modes);
         const QByteArray got = player.play(keys);
         QVERIFY2(got == out, got.toPercentEncoding().constData());
     }

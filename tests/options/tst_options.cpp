@@ -1,5 +1,5 @@
 #include "options/FilePlaces.h"
-#include "options/Options.h"
+#include "options/OptionsImpl.h"
 #include "tests/support/EnvironmentSetting.h"
 
 #include <QDir>

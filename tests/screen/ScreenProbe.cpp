@@ -5,33 +5,8 @@
 #include <QScreen>
 #include <QTest>
 
-void useDefaultOptions() {
-    static QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
-    static char* argv[] = {program.data(), nullptr};
-    static bool parsed = false;
-    if (!parsed)
-        optionsImpl.parse(1, argv, "/nonexistent.conf");
-    parsed = true;
-    setOption("log", false);
-}
-
-LogCapture::LogCapture() : saved(std::clog.rdbuf(log.rdbuf())) {}
-
-LogCapture::~LogCapture() {
-    std::clog.rdbuf(saved);
-    std::clog << std::dec;
-}
-
-QStringList LogCapture::take() {
-    QStringList messages;
-    const QString text = QString::fromLatin1(log.str().c_str());
-    log.str("");
-    for (const QString& line : text.split('\n', Qt::SkipEmptyParts))
-        messages << (line.startsWith("[INFO]") ? line.mid(10) : line);
-    return messages;
-}
-
-ScreenProbe::ScreenProbe(int columns, int rows) : TextArea(nullptr) {
+ScreenProbe::ScreenProbe(int columns, int rows, const Settings& settings)
+    : TextArea(nullptr, settings.terminal, settings.view, settings.log) {
     resizeToCells(columns, rows);
 }
 

@@ -24,21 +24,23 @@ class OutputLogTest : public QObject {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
+    Settings settings;
+
     std::unique_ptr<ScreenProbe> loggingScreen(unsigned long limit = 100000) {
-        setOption("log", true);
-        setOption("log-file", logName.toStdString());
-        setOption("max-log-file-size", limit);
-        return std::make_unique<ScreenProbe>(5, 4);
+        settings.log.enabled = true;
+        settings.log.file = logName.toStdString();
+        settings.log.fileIsDefault = false;
+        settings.log.maxFileSize = limit;
+        return std::make_unique<ScreenProbe>(5, 4, settings);
     }
 
 private slots:
     void init() {
-        useDefaultOptions();
+        settings = defaultSettings();
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
         logName = dir->filePath("out.log");
     }
-    void cleanup() { useDefaultOptions(); }
 
     void appendsEveryText_data() {
         QTest::addColumn<QStringList>("texts");
@@ -133,17 +135,18 @@ private slots:
     }
 
     void offWritesNothing() {
-        setOption("log-file", logName.toStdString());
-        ScreenProbe s(5, 4);
+        settings.log.file = logName.toStdString();
+        ScreenProbe s(5, 4, settings);
         s.print("x");
         QVERIFY(!QFile::exists(logName));
     }
 
     void unopenableAtStartup() {
-        setOption("log", true);
-        setOption("log-file", dir->filePath("no/such/dir/out.log").toStdString());
+        settings.log.enabled = true;
+        settings.log.file = dir->filePath("no/such/dir/out.log").toStdString();
+        settings.log.fileIsDefault = false;
         try {
-            ScreenProbe s(5, 4);
+            ScreenProbe s(5, 4, settings);
             QFAIL("the screen was built without its log file");
         } catch (const std::runtime_error& e) {
             QCOMPARE(QString(e.what()), "Log file isn't open at startup");
@@ -207,14 +210,12 @@ private slots:
         const EnvironmentSetting state("XDG_STATE_HOME",
                                        stateHome == "-" ? QString() : inDir(stateHome));
         const EnvironmentSetting homeSetting("HOME", home == "-" ? QString() : inDir(home));
-        setOption("log", true);
-        auto& values = static_cast<std::map<std::string, boost::program_options::variable_value>&>(
-            optionsImpl.vars);
-        values["log-file"] = boost::program_options::variable_value(
-            boost::any(dir->filePath("tree/var/log/velmora.log.txt.bin").toStdString()), defaulted);
+        settings.log.enabled = true;
+        settings.log.file = dir->filePath("tree/var/log/velmora.log.txt.bin").toStdString();
+        settings.log.fileIsDefault = defaulted;
         LogCapture log;
         try {
-            ScreenProbe s(5, 4);
+            ScreenProbe s(5, 4, settings);
             s.print("kept");
             QVERIFY2(!expected.isEmpty(), "the screen was built without a log file");
         } catch (const std::runtime_error& e) {

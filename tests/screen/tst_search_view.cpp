@@ -41,8 +41,6 @@ class SearchViewTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { useDefaultOptions(); }
-
     void highlights_data() {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QString>("text");

@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 const QRgb background = qRgb(0, 0, 0);
@@ -40,6 +43,24 @@ bool contains(const QImage& image, QRgb color) {
     return false;
 }
 
+// Some pixel is the colour at some coverage over the black background, as
+// the smoothed edge of a thin glyph is: how thick a face draws "_" differs.
+bool containsShade(const QImage& image, QRgb color) {
+    const int peak = std::max({qRed(color), qGreen(color), qBlue(color)});
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const int level = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+            const auto near = [&](int got, int full) {
+                return std::abs(got * peak - full * level) <= 2 * peak;
+            };
+            if (level > 0 && near(qRed(pixel), qRed(color)) && near(qGreen(pixel), qGreen(color)) &&
+                near(qBlue(pixel), qBlue(color)))
+                return true;
+        }
+    return false;
+}
+
 // The distinct rows of an image holding the colour.
 int rowsWith(const QImage& image, QRgb color) {
     int rows = 0;
@@ -64,15 +85,15 @@ const Face faces[] = {
     {"Nimbus Mono PS", "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf"},
 };
 
-// Sets the face's options; false when the face is not installed here.
-bool useFace(const Face& face) {
-    useDefaultOptions();
+// Sets the face in settings, from the defaults; false when the face is not installed here.
+bool useFace(const Face& face, Settings& settings) {
+    settings = defaultSettings();
     if (!face.family)
         return true;
     if (!QFile::exists(face.file))
         return false;
-    setOption("font", std::string(face.family));
-    setOption("font-file-name", std::string(face.file));
+    settings.view.font = face.family;
+    settings.view.fontFileName = face.file;
     return true;
 }
 
@@ -90,8 +111,10 @@ public slots:
 class TextAreaTest : public QObject {
     Q_OBJECT
 
+    Settings settings;
+
 private slots:
-    void init() { useDefaultOptions(); }
+    void init() { settings = defaultSettings(); }
 
     // Text written in pieces (the shell redrawing after an edit) looks like
     // the same text written at once: every character sits on its own cell.
@@ -109,8 +132,8 @@ private slots:
     void textWrittenInPiecesLinesUp() {
         QFETCH(QByteArray, pieces);
         QFETCH(QByteArray, whole);
-        ScreenProbe a(20, 2);
-        ScreenProbe b(20, 2);
+        ScreenProbe a(20, 2, settings);
+        ScreenProbe b(20, 2, settings);
         a.feed(pieces + "\x1b[2;1H");
         b.feed(whole + "\x1b[2;1H");
         QCOMPARE(a.row(0), b.row(0));
@@ -133,13 +156,13 @@ private slots:
     void coloursAreExact() {
         QFETCH(QByteArray, bytes);
         QFETCH(QRgb, fill);
-        ScreenProbe screen(10, 2);
+        ScreenProbe screen(10, 2, settings);
         screen.feed(bytes + "\x1b[2;1H");
         QVERIFY(only(cells(screen, screen.picture(), 0, 0, 1), fill));
     }
 
     void defaultTextColourIsExact() {
-        ScreenProbe screen(10, 2);
+        ScreenProbe screen(10, 2, settings);
         screen.feed("MMMM\x1b[2;1H");
         const QImage text = cells(screen, screen.picture(), 0, 0, 3);
         QVERIFY(contains(text, foreground));
@@ -150,7 +173,7 @@ private slots:
     // A line made on a narrow screen, shown on a wider one, is blank beyond
     // its end; text a clear removed does not come back with a resize.
     void narrowLineShownWide() {
-        ScreenProbe screen(10, 3);
+        ScreenProbe screen(10, 3, settings);
         screen.feed("\x1b[44mblue line\r\n\x1b[m");
         for (int i = 0; i < 5; ++i)
             screen.feed("\r\n");
@@ -163,7 +186,7 @@ private slots:
     }
 
     void clearedTextStaysClearedAfterResize() {
-        ScreenProbe screen(20, 3);
+        ScreenProbe screen(20, 3, settings);
         screen.feed("gone for good\x1b[2J\x1b[H");
         screen.resizeToCells(10, 3);
         screen.resizeToCells(30, 5);
@@ -173,7 +196,7 @@ private slots:
     // A character of a fallback font (a CJK character the face may lack)
     // stays inside its two cells.
     void wideFallbackGlyphStaysInItsCells() {
-        ScreenProbe screen(10, 2);
+        ScreenProbe screen(10, 2, settings);
         screen.feed("\xe4\xb8\xad\xe6\x96\x87\x1b[2;1H");
         const QImage picture = screen.picture();
         QVERIFY(!only(cells(screen, picture, 0, 0, 3), background));
@@ -181,7 +204,7 @@ private slots:
     }
 
     void cursorIsDrawnUnlessHidden() {
-        ScreenProbe screen(10, 2);
+        ScreenProbe screen(10, 2, settings);
         screen.feed("\x1b[2;5H");
         QVERIFY(!only(cells(screen, screen.picture(), 1, 4, 4), background));
         screen.feed("\x1b[?25l");
@@ -227,16 +250,16 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QRgb, fill);
         if (!palette.isEmpty())
-            setOption("palette", palette.toStdString());
-        setOption("bold-is-bright", boldIsBright);
-        ScreenProbe screen(10, 2);
+            settings.view.palette = palette.toStdString();
+        settings.view.boldIsBright = boldIsBright;
+        ScreenProbe screen(10, 2, settings);
         screen.feed(bytes + "\x1b[2;1H");
         QVERIFY(only(cells(screen, screen.picture(), 0, 0, 1), fill));
     }
 
     // OSC 11 changes the default background, margins included.
     void backgroundSetByTheProgram() {
-        ScreenProbe screen(10, 2);
+        ScreenProbe screen(10, 2, settings);
         screen.resize(screen.sizeForCells(10, 2) + QSize(5, 7));
         screen.doResize();
         screen.feed("\x1b]11;#203040\x07\x1b[2;1H");
@@ -271,12 +294,12 @@ private slots:
         QFETCH(QByteArray, shape);
         QFETCH(QByteArray, rendition);
         for (const Face& face : faces)
-            if (useFace(face))
+            if (useFace(face, settings))
                 cursorIsVisibleIn(face.family ? face.family : "the shipped face", shape, rendition);
     }
     void cursorIsVisibleIn(const char* family, const QByteArray& shape,
                            const QByteArray& rendition) {
-        ScreenProbe screen(10, 2);
+        ScreenProbe screen(10, 2, settings);
         // The cursor over an underlined blank in a line of reverse video.
         screen.feed(shape + rendition + "MMMMMMMMMM\x1b[1;3H\x1b[4m \x1b[1;3H");
         const QImage with = cells(screen, screen.picture(), 0, 2, 2);
@@ -293,7 +316,7 @@ private slots:
     // A block cursor shows the character under it in the colours reversed:
     // the cursor's colour around the glyph, the glyph in the background's.
     void blockCursorShowsTheCharacterInverted() {
-        ScreenProbe screen(10, 2);
+        ScreenProbe screen(10, 2, settings);
         screen.feed("\x1b]12;#00ff00\x07\x1b[2 qM\x1b[1;1H");
         const QImage block = cells(screen, screen.picture(), 0, 0, 0);
         QVERIFY(contains(block, qRgb(0, 0xff, 0)));
@@ -306,19 +329,19 @@ private slots:
 
     // The character cursor takes the cursor colour a program sets (OSC 12).
     void characterCursorTakesItsColour() {
-        ScreenProbe screen(10, 2);
+        ScreenProbe screen(10, 2, settings);
         screen.feed("\x1b[1;5H");
-        QVERIFY(contains(cells(screen, screen.picture(), 0, 4, 4), foreground));
+        QVERIFY(containsShade(cells(screen, screen.picture(), 0, 4, 4), foreground));
         screen.feed("\x1b]12;#00ff00\x07");
         const QImage green = cells(screen, screen.picture(), 0, 4, 4);
-        QVERIFY(contains(green, qRgb(0, 0xff, 0)));
-        QVERIFY(!contains(green, foreground));
+        QVERIFY(containsShade(green, qRgb(0, 0xff, 0)));
+        QVERIFY(!containsShade(green, foreground));
     }
 
     // A blinking cursor is hidden every other step while the window is
     // active; blinking stops (the cursor shown) when it is not.
     void cursorBlinks() {
-        ScreenProbe screen(10, 2);
+        ScreenProbe screen(10, 2, settings);
         screen.feed("\x1b[1 q\x1b[1;5H");
         screen.activate(true);
         QVERIFY(!only(cells(screen, screen.picture(), 0, 4, 4), background));
@@ -332,7 +355,7 @@ private slots:
 
     // Blinking text (SGR 5) likewise.
     void textBlinks() {
-        ScreenProbe screen(10, 2);
+        ScreenProbe screen(10, 2, settings);
         screen.feed("\x1b[5mMMM\x1b[m plain\x1b[2;1H");
         screen.activate(true);
         QVERIFY(contains(cells(screen, screen.picture(), 0, 0, 2), foreground));
@@ -369,9 +392,9 @@ private slots:
         QFETCH(int, minRows);
         QFETCH(int, maxRows);
         for (const Face& face : faces) {
-            if (!useFace(face))
+            if (!useFace(face, settings))
                 continue;
-            ScreenProbe screen(10, 2);
+            ScreenProbe screen(10, 2, settings);
             // Blanks: only the line is drawn.
             screen.feed("\x1b[" + sgr + "m        \x1b[m\x1b[2;1H");
             const QImage line = cells(screen, screen.picture(), 0, 0, 7);
@@ -386,7 +409,7 @@ private slots:
 
     // The straight, dotted and dashed lines differ from each other.
     void underlineStylesDiffer() {
-        ScreenProbe screen(10, 4);
+        ScreenProbe screen(10, 4, settings);
         screen.feed("\x1b[4m        \r\n\x1b[4:4m        \r\n\x1b[4:5m        \x1b[m\x1b[4;1H");
         const QImage picture = screen.picture();
         const QImage single = cells(screen, picture, 0, 0, 7);
@@ -399,7 +422,7 @@ private slots:
     }
 
     void overline() {
-        ScreenProbe screen(10, 2);
+        ScreenProbe screen(10, 2, settings);
         screen.feed("\x1b[53;31m    \x1b[m\x1b[2;1H");
         const QImage line = cells(screen, screen.picture(), 0, 0, 3);
         QCOMPARE(rowsWith(line, qRgb(255, 0, 0)), 1);
@@ -440,7 +463,7 @@ private slots:
         UrlCatcher catcher;
         for (const char* scheme : {"http", "https", "file", "x-run"})
             QDesktopServices::setUrlHandler(scheme, &catcher, "open");
-        ScreenProbe screen(40, 2);
+        ScreenProbe screen(40, 2, settings);
         screen.feed(text + "\x1b[2;1H");
         screen.picture();
         const QPoint at =
@@ -455,7 +478,7 @@ private slots:
 
     // A link under the mouse is underlined; nothing else is.
     void linkUnderlinedOnHover() {
-        ScreenProbe screen(40, 2);
+        ScreenProbe screen(40, 2, settings);
         screen.feed(
             "\x1b]8;;https://example.org/\x1b\\    \x1b]8;;\x1b\\    https://x.example/ \x1b[2;1H");
         const QImage before = screen.picture();
@@ -484,8 +507,8 @@ private slots:
     }
     void visualBell() {
         QFETCH(bool, on);
-        setOption("visual-bell", on);
-        ScreenProbe screen(10, 2);
+        settings.view.visualBell = on;
+        ScreenProbe screen(10, 2, settings);
         screen.feed("\x1b[2;1H");
         screen.picture();
         screen.feed("\x07");
@@ -507,8 +530,8 @@ private slots:
     void notifications() {
         QFETCH(bool, on);
         QFETCH(QStringList, asked);
-        setOption("notifications", on);
-        ScreenProbe screen(10, 2);
+        settings.view.notifications = on;
+        ScreenProbe screen(10, 2, settings);
         QVERIFY(!screen.isActiveWindow());
         QStringList seen;
         connect(&screen, &TextArea::notificationRequested,
@@ -522,7 +545,7 @@ private slots:
     // the call returns after the first, and the window's own text after it
     // still comes last.
     void costlyOutputIsShownInSteps() {
-        ScreenProbe s(20, 4);
+        ScreenProbe s(20, 4, settings);
         QByteArray flood;
         while (flood.size() < 200 * 1024)
             flood += "a\x1b[65535b\x1b[2J";
@@ -608,7 +631,7 @@ private slots:
     }
 
     void marginsArePainted() {
-        ScreenProbe screen(10, 2);
+        ScreenProbe screen(10, 2, settings);
         screen.resize(screen.sizeForCells(10, 2) + QSize(5, 7));
         screen.doResize();
         screen.feed("\x1b[7mxxxxxxxxxx\r\nxxxxxxxxxx");

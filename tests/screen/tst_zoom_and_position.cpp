@@ -17,9 +17,9 @@ const QRgb suggestion = qRgb(0, 0xff, 0xff);
 
 // The cell of a screen built at that face size, as the program builds it at start.
 QSize cellAt(int points) {
-    setOption("face-size", points);
-    ScreenProbe fresh(10, 2);
-    setOption("face-size", 16);
+    Settings settings = defaultSettings();
+    settings.view.faceSize = points;
+    ScreenProbe fresh(10, 2, settings);
     return fresh.cellSize();
 }
 
@@ -37,8 +37,6 @@ class ZoomAndPositionTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { useDefaultOptions(); }
-
     // The widget keeps its pixels; the face and with it the cells change, and
     // the screen (and the size the child is told) holds what now fits.
     void zoomChangesTheCellsNotTheWidget_data() {
@@ -90,6 +88,32 @@ private slots:
         const QPoint origin = screen.contentsRect().topLeft();
         const QImage row = picture.copy(origin.x(), origin.y(), picture.width(), cell.height());
         QCOMPARE(countOf(row, qRgb(0x80, 0x80, 0x80)), 5 * cell.width() * cell.height());
+    }
+
+    // A zoom keeps how text is painted: bold in one of the colours 0-7 in its
+    // bright form (bold-is-bright), an underline in the colour a program set.
+    void zoomKeepsThePainting_data() {
+        QTest::addColumn<int>("steps");
+        QTest::newRow("no zoom") << 0;
+        QTest::newRow("larger") << 3;
+        QTest::newRow("smaller") << -2;
+    }
+    void zoomKeepsThePainting() {
+        QFETCH(int, steps);
+        Settings settings = defaultSettings();
+        settings.view.boldIsBright = true;
+        ScreenProbe screen(20, 4, settings);
+        screen.zoom(steps);
+        screen.feed("\x1b[1;31mMMMM\x1b[m \x1b[4;58;2;0;255;0m    \x1b[m\x1b[2;1H");
+        const QImage picture = screen.picture();
+        const QSize cell = screen.cellSize();
+        const QPoint origin = screen.contentsRect().topLeft();
+        const QImage bold = picture.copy(origin.x(), origin.y(), 4 * cell.width(), cell.height());
+        QVERIFY(countOf(bold, qRgb(0xff, 0x60, 0x60)) > 0);
+        QCOMPARE(countOf(bold, qRgb(0xff, 0, 0)), 0);
+        const QImage underlined = picture.copy(origin.x() + 5 * cell.width(), origin.y(),
+                                               4 * cell.width(), cell.height());
+        QVERIFY(countOf(underlined, qRgb(0, 0xff, 0)) > 0);
     }
 
     // Where the bar stands for a view scrolled back by so many lines.

@@ -1,12 +1,11 @@
 #include "script/ScriptActions.h"
 #include "script/ScriptInterpreter.h"
+#include "tests/support/LogCapture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
-#include <iostream>
-#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -142,13 +141,11 @@ private slots:
     void calls() {
         QFETCH(QByteArray, script);
         QFETCH(QStringList, calls);
-        std::ostringstream log;
-        std::streambuf* saved = std::clog.rdbuf(log.rdbuf());
+        const LogCapture quiet;
         RecordedActions actions;
         ScriptInterpreter interpreter;
         interpreter.connect(&actions);
         interpreter.eval(script.toStdString());
-        std::clog.rdbuf(saved);
         QCOMPARE(actions.calls, calls);
     }
 

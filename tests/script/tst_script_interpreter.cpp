@@ -1,9 +1,10 @@
-#include "options/Options.h"
+#include "options/OptionsImpl.h"
 #include "script/ScriptInterpreter.h"
+#include "tests/support/LogCapture.h"
 
 #include <QTest>
 
-#include <iostream>
+#include <optional>
 #include <sstream>
 
 Q_DECLARE_METATYPE(std::string)
@@ -14,8 +15,7 @@ class ScriptInterpreterTest : public QObject {
     Q_OBJECT
 
     ScriptInterpreter interpreter;
-    std::ostringstream log;
-    std::streambuf* savedClog = nullptr;
+    std::optional<LogCapture> log;
 
     void start(const QByteArray& text) {
         interpreter.text = text.toStdString();
@@ -48,9 +48,9 @@ private slots:
         // Syntax errors show a dialog; let it close itself at once.
         qputenv("VELMORA_DIALOG_TIMEOUT_MS", "0");
         optionsImpl.programDir = "/pd";
-        savedClog = std::clog.rdbuf(log.rdbuf());
+        log.emplace();
     }
-    void cleanupTestCase() { std::clog.rdbuf(savedClog); }
+    void cleanupTestCase() { log.reset(); }
 
     void integers_data() {
         readerColumns();
@@ -188,9 +188,9 @@ private slots:
     void scripts() {
         QFETCH(QByteArray, script);
         QFETCH(QString, report);
-        log.str("");
+        log->clear();
         interpreter.eval(script.toStdString());
-        QCOMPARE(QString::fromStdString(log.str()), report.isEmpty() ? report : report + "\n");
+        QCOMPARE(log->text(), report.isEmpty() ? report : report + "\n");
     }
 
     void syntaxExceptionMessage_data() {

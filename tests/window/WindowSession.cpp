@@ -1,9 +1,9 @@
 #include "tests/window/WindowSession.h"
 
 #include "child/QAppExec.h"
-#include "options/Options.h"
 #include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
+#include "tests/support/TestSettings.h"
 #include "window/MainWindow.h"
 
 #include <QFile>
@@ -11,15 +11,10 @@
 #include <QMap>
 #include <QTest>
 
-#include <new>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Kept for the whole test: the registry points into it after "-e".
-std::vector<std::string> argStorage;
-std::vector<char*> argPointers;
 
 QByteArray readFile(const QString& name) {
     QFile file(name);
@@ -59,34 +54,18 @@ void playKeys(QWidget& window, const QString& sequence, int longKeyMs) {
     }
 }
 
-void resetOptions(const QStringList& args, const QString& mainConfFile) {
-    optionsImpl.~OptionsImpl();
-    new (&optionsImpl) OptionsImpl();
-    argStorage.assign(1, "/velmora-test/bin/velmora");
-    for (const QString& a : args)
-        argStorage.push_back(a.toStdString());
-    argPointers.clear();
-    for (std::string& s : argStorage)
-        argPointers.push_back(s.data());
-    argPointers.push_back(nullptr);
-    const std::string mainConf =
-        mainConfFile.isEmpty() ? "/nonexistent/velmora.conf" : mainConfFile.toStdString();
-    optionsImpl.parse(int(argStorage.size()), argPointers.data(), mainConf);
-    // Without the main file's viewing entry the menus start as the window made them.
-    if (mainConfFile.isEmpty())
-        std::erase(optionsImpl.evalQueue, OptionsImpl::viewingExpression(mainConf));
-}
-
 WindowSession::WindowSession(const QStringList& args, Child child, const QString& mainConf) {
     QStringList all{"--log=1", "--log-file=" + path("screen.log"), "--max-log-file-size=0"};
     all += args;
     if (child != ChildFromOptions)
         all += {"-e", "sh", "-c", "stty raw -echo; exec cat > '" + path("input") + "'"};
-    resetOptions(all, mainConf);
+    ReadOptions read = readOptions(all, mainConf);
     scripts = std::make_unique<ScriptInterpreter>();
-    mainWindow = std::make_unique<MainWindow>(nullptr, "mainWindow", scripts.get());
+    mainWindow = std::make_unique<MainWindow>(nullptr, "mainWindow", scripts.get(), read.settings,
+                                              std::move(read.scripts));
     scripts->connect(mainWindow.get());
-    for (std::string e = opts::toEvalQueuePop(); !e.empty(); e = opts::toEvalQueuePop())
+    for (std::string e = mainWindow->scripts().popStartUp(); !e.empty();
+         e = mainWindow->scripts().popStartUp())
         scripts->eval(e);
     mainWindow->show();
     mainWindow->screen()->doResize();

@@ -51,8 +51,3 @@ private:
 // longer than longKeyMs. K is a character (letters by their key, A for a or
 // A) or a key name: Return, Shift, Control, CapsLock, F3, Up, Backspace.
 void playKeys(QWidget& window, const QString& sequence, int longKeyMs);
-
-// Replaces the global option registry by one read from this command line
-// (after the program name), with no main configuration file and so no
-// viewing entry for it, or with mainConf as the main file.
-void resetOptions(const QStringList& args, const QString& mainConf = {});

@@ -1,10 +1,10 @@
 #include "tests/window/WindowSession.h"
 
 #include "child/QAppExec.h"
-#include "options/Options.h"
 #include "platform/ZOptionsMenu.h"
 #include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
+#include "tests/support/LogCapture.h"
 #include "window/MainWindow.h"
 
 #include <QApplication>
@@ -13,9 +13,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-
-#include <iostream>
-#include <sstream>
 
 namespace {
 
@@ -53,18 +50,6 @@ public:
 private:
     const char* name;
     QByteArray old;
-};
-
-// The diagnostic log while it lives; read it only when no other thread logs.
-class LogCapture {
-public:
-    LogCapture() : saved(std::clog.rdbuf(log.rdbuf())) {}
-    ~LogCapture() { std::clog.rdbuf(saved); }
-    QString text() const { return QString::fromStdString(log.str()); }
-
-private:
-    std::ostringstream log;
-    std::streambuf* saved;
 };
 
 const QString bindings[] = {
@@ -175,7 +160,7 @@ private slots:
         QCOMPARE(w.nextMenuItemId, 1001 + added);
         for (int i = 0; i < added; ++i)
             QCOMPARE(QString::fromStdString(
-                         opts::getKeyAction("menu-item-id-" + std::to_string(1001 + i))),
+                         w.scripts().binding("menu-item-id-" + std::to_string(1001 + i))),
                      "(send \"" + paths[i] + "\")");
     }
 

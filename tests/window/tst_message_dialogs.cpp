@@ -1,21 +1,21 @@
 #include "window/MessageDialogs.h"
 
+#include "tests/support/LogCapture.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
-#include <iostream>
-#include <sstream>
+#include <optional>
 #include <thread>
 
 // The dialogs reported messages open while a MessageDialogs lives.
 class MessageDialogsTest : public QObject {
     Q_OBJECT
 
-    std::ostringstream log;
-    std::streambuf* savedClog = nullptr;
+    std::optional<LogCapture> log;
 
     // The title and the texts of the next modal dialog, closed as a user would.
     struct Seen {
@@ -42,11 +42,8 @@ class MessageDialogsTest : public QObject {
     }
 
 private slots:
-    void init() {
-        log.str("");
-        savedClog = std::clog.rdbuf(log.rdbuf());
-    }
-    void cleanup() { std::clog.rdbuf(savedClog); }
+    void init() { log.emplace(); }
+    void cleanup() { log.reset(); }
 
     // Titled with the level, the message in it; Return, Escape and a click
     // on the button all close it.
@@ -68,8 +65,7 @@ private slots:
         QVERIFY(seen.closed);
         QVERIFY(seen.text.contains(level + "|"));
         QVERIFY(seen.text.contains("the text|"));
-        QCOMPARE(QString::fromStdString(log.str()),
-                 QString("[%1]").arg(level).leftJustified(10) + "the text\n");
+        QCOMPARE(log->text(), QString("[%1]").arg(level).leftJustified(10) + "the text\n");
     }
 
     // Once the dialogs' owner is gone, a message is a log line again.
@@ -80,7 +76,7 @@ private slots:
         printMessage("the text", "WARN");
         QTest::qWait(0);
         QVERIFY(seen.title.isEmpty());
-        QCOMPARE(QString::fromStdString(log.str()), "[WARN]    the text\n");
+        QCOMPARE(log->text(), "[WARN]    the text\n");
     }
 
     // From another thread the dialog comes on the GUI thread, and the
@@ -88,7 +84,7 @@ private slots:
     void fromAnotherThread() {
         const MessageDialogs dialogs;
         std::thread([] { printMessage("from the listener", "ERROR"); }).join();
-        QCOMPARE(QString::fromStdString(log.str()), "[ERROR]   from the listener\n");
+        QCOMPARE(log->text(), "[ERROR]   from the listener\n");
         Seen seen;
         closeNextDialog(seen, 1);
         QTRY_VERIFY(seen.closed);

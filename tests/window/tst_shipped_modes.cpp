@@ -1,6 +1,5 @@
 #include "tests/input/KeyPlayer.h"
 
-#include "options/Options.h"
 #include "script/ScriptActions.h"
 #include "script/ScriptInterpreter.h"
 
@@ -118,10 +117,12 @@ const QStringList modifierNames{"Shift", "Control", "Alt"};
 class ShippedModesTest : public QObject {
     Q_OBJECT
 
+    ReadOptions options;
+
 private slots:
     void initTestCase() {
-        readOptions({"--conf-file=" VELMORA_SOURCE_DIR "/etc/velmora.conf"});
-        QVERIFY(opts::getVarAs<bool>("desktop-keys"));
+        options = readOptions({"--conf-file=" VELMORA_SOURCE_DIR "/etc/velmora.conf"});
+        QVERIFY(options.settings.keys.desktopKeys);
     }
 
     void keys_data() {
@@ -162,8 +163,8 @@ private slots:
         RecordedActions actions;
         ScriptInterpreter interpreter;
         interpreter.connect(&actions);
-        KeyPlayer player(true, {}, [&](const std::string& name) {
-            interpreter.eval(opts::getKeyAction(name));
+        KeyPlayer player(options, true, {}, [&](const std::string& name) {
+            interpreter.eval(options.scripts.binding(name));
             return std::exchange(actions.log, QByteArray());
         });
         actions.reader = &player.reader();
