@@ -3,37 +3,11 @@
 #include "tests/window/WindowSession.h"
 
 #include "child/QAppExec.h"
+#include "tests/support/EnvironmentSetting.h"
 #include "tests/support/LogCapture.h"
 #include "window/MainWindow.h"
 
 #include <QTest>
-
-namespace {
-
-// Sets or removes a variable of this process for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value, bool set = true)
-        : name(name), had(qEnvironmentVariableIsSet(name)), old(qgetenv(name)) {
-        if (set)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had)
-            qputenv(name, old);
-        else
-            qunsetenv(name);
-    }
-
-private:
-    const char* name;
-    bool had;
-    QByteArray old;
-};
-
-} // namespace
 
 class ChildEnvironmentTest : public QObject {
     Q_OBJECT
@@ -65,11 +39,12 @@ private slots:
         QFETCH(bool, terminfoDirsSet);
         QFETCH(QByteArray, terminfoDirs);
         QFETCH(QList<QByteArray>, expected);
-        const ScopedEnv term("TERM", "inherited-term");
-        const ScopedEnv colorterm("COLORTERM", "inherited");
-        const ScopedEnv lines("LINES", "31");
-        const ScopedEnv columns("COLUMNS", "101");
-        const ScopedEnv dirs("TERMINFO_DIRS", terminfoDirs, terminfoDirsSet);
+        const EnvironmentSetting term("TERM", "inherited-term");
+        const EnvironmentSetting colorterm("COLORTERM", "inherited");
+        const EnvironmentSetting lines("LINES", "31");
+        const EnvironmentSetting columns("COLUMNS", "101");
+        const EnvironmentSetting dirs(
+            "TERMINFO_DIRS", terminfoDirsSet ? QFile::decodeName(terminfoDirs) : QString());
         const LogCapture quiet;
         WindowSession session(QStringList{"--hold=1"} + options + QStringList{"-e", "env"},
                               WindowSession::ChildFromOptions);

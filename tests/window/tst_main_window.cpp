@@ -4,6 +4,7 @@
 #include "platform/ZOptionsMenu.h"
 #include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
+#include "tests/support/EnvironmentSetting.h"
 #include "tests/support/LogCapture.h"
 #include "window/MainWindow.h"
 
@@ -38,19 +39,6 @@ void typeIntoDialog(QWidget* dialog, const QString& text, Qt::Key closeWith) {
         QTest::keyClick(line, closeWith);
     }
 }
-
-// An environment variable set while the object lives.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : name(name), old(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnv() { qputenv(name, old); }
-
-private:
-    const char* name;
-    QByteArray old;
-};
 
 const QString bindings[] = {
     "--set-key.keycode-0x41=(send \"a\")",
@@ -233,7 +221,7 @@ private slots:
         QFETCH(QString, script);
         QFETCH(QByteArray, sent);
         QFETCH(QString, warning);
-        const ScopedEnv closeDialogs("VELMORA_DIALOG_TIMEOUT_MS", "0");
+        const EnvironmentSetting closeDialogs("VELMORA_DIALOG_TIMEOUT_MS", "0");
         WindowSession session;
         LogCapture log;
         session.interpreter().eval(script.toStdString());
@@ -353,7 +341,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QByteArray, shellVariable);
         QFETCH(QString, shown);
-        const ScopedEnv shell("SHELL", shellVariable);
+        const EnvironmentSetting shell("SHELL", QFile::decodeName(shellVariable));
         WindowSession session(QStringList{"--hold=1"} + args, WindowSession::ChildFromOptions);
         QTRY_VERIFY(!session.window().childProcess()->running());
         QTRY_VERIFY2(session.screenLog().endsWith(shown), qPrintable(session.screenLog()));
