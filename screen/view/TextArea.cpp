@@ -1,6 +1,6 @@
 #include "screen/view/TextArea.h"
 
-#include "app/utils.h"
+#include "app/diagnostics/utils.h"
 #include "platform/DiskFont.h"
 #include "screen/view/LinkFinder.h"
 #include "screen/view/RowPainter.h"
