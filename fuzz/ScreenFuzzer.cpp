@@ -240,7 +240,7 @@ int ScreenFuzzer::run(const uint8_t* data, size_t size) {
                                     .allowClipboardWrite = bool(first & 0x20),
                                     .foreground = 0x808080,
                                     .background = 0x000000,
-                                    .colors = Palette::standard,
+                                    .colors = {},
                                     .termName = "velmora",
                                     .version = "velmora"};
     CheckingHost host(settings.allowClipboardWrite);

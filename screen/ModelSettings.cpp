@@ -12,19 +12,18 @@ uint32_t rgbOf(const std::string& name) {
     return QColor(QString::fromStdString(name)).rgb() & 0xffffff;
 }
 
-// The palette option: up to sixteen colours separated by commas; an empty
-// entry keeps the default, one that is no colour is reported and does too.
-Palette::Sixteen paletteFrom(const std::string& option) {
-    Palette::Sixteen colors = Palette::standard;
-    const QStringList entries = QString::fromStdString(option).split(',');
+// Up to sixteen colours separated by commas, over the colours given.
+Palette::Sixteen paletteOver(Palette::Sixteen colors, const std::string& list, bool reported) {
+    const QStringList entries = QString::fromStdString(list).split(',');
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QString entry = entries[i].trimmed();
         if (entry.isEmpty())
             continue;
         const QColor color(entry);
         if (i >= 16 || !color.isValid()) {
-            writeLogLine(levelLabel("WARN") + "Option palette: entry " + std::to_string(i) +
-                         " (\"" + entry.toStdString() + "\") is no colour, or one too many");
+            if (reported)
+                writeLogLine(levelLabel("WARN") + "Option palette: entry " + std::to_string(i) +
+                             " (\"" + entry.toStdString() + "\") is no colour, or one too many");
             continue;
         }
         colors[size_t(i)] = color.rgb() & 0xffffff;
@@ -43,7 +42,9 @@ TerminalSettings modelSettings(const Settings::Terminal& terminal, const Setting
     settings.allowClipboardWrite = terminal.allowClipboardWrite;
     settings.foreground = rgbOf(view.foreground);
     settings.background = rgbOf(view.background);
-    settings.colors = paletteFrom(view.palette);
+    // The palette option's entries over the table's: an empty entry keeps the
+    // table's colour, and one that is no colour is reported and does too.
+    settings.colors = paletteOver(paletteOver({}, view.standardPalette, false), view.palette, true);
     settings.termName = terminal.termName;
     settings.version = std::string("velmora ") + VELMORA_VERSION;
     return settings;
