@@ -1,7 +1,7 @@
 #include "app/velmora.h"
 
 #include "app/CommandLine.h"
-#include "app/utils.h"
+#include "app/diagnostics/utils.h"
 #include "child/QAppExec.h"
 #include "options/Options.h"
 #include "platform/QCopChannel.h"

@@ -165,10 +165,10 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     readOptions(recording);
-    const PressPlanner planner;
+    Scripts configured = optionsImpl.scripts();
+    const PressPlanner planner(configured);
     int failures = 0;
 
-    Scripts configured = optionsImpl.scripts();
     std::unique_ptr<ScriptInterpreter> scripts;
     std::unique_ptr<MainWindow> window;
     QByteArray expected;

@@ -27,6 +27,7 @@
 // matches of a text found on every line or two, gathered.
 #include "options/OptionsImpl.h"
 #include "platform/DiskFont.h"
+#include "screen/ModelSettings.h"
 #include "screen/model/Terminal.h"
 #include "screen/model/TerminalHost.h"
 #include "screen/model/TextSearch.h"
@@ -53,6 +54,11 @@ constexpr size_t blockBytes = 4096;
 
 // The defaults, with the output log and the screen's own INFO lines off.
 Settings benchSettings{};
+
+// The model's settings, as the view makes them from benchSettings.
+TerminalSettings modelBenchSettings() {
+    return modelSettings(benchSettings.terminal, benchSettings.view);
+}
 
 unsigned nextRandom() {
     static unsigned seed = 12345;
@@ -208,9 +214,7 @@ void BM_Model(benchmark::State& state) {
     const std::string& bytes = workload(int(state.range(0)));
     state.SetLabel(workloadNames[state.range(0)]);
     QuietHost host;
-    TerminalSettings settings;
-    settings.trace = false;
-    Terminal terminal(settings, &host);
+    Terminal terminal(modelBenchSettings(), &host);
     terminal.resize(80, 24);
     for (auto _ : state) {
         for (size_t at = 0; at < bytes.size(); at += blockBytes)
@@ -272,8 +276,7 @@ void BM_Scrollback(benchmark::State& state) {
     for (auto _ : state) {
         const size_t before = mallinfo2().uordblks;
         QuietHost host;
-        TerminalSettings settings;
-        settings.trace = false;
+        TerminalSettings settings = modelBenchSettings();
         settings.maxLogLines = 100001;
         Terminal terminal(settings, &host);
         terminal.resize(80, 24);
@@ -289,8 +292,7 @@ void BM_Scrollback(benchmark::State& state) {
 }
 
 std::unique_ptr<Terminal> filledTerminal(QuietHost& host, int lines, const std::string& text) {
-    TerminalSettings settings;
-    settings.trace = false;
+    TerminalSettings settings = modelBenchSettings();
     settings.maxLogLines = 1000000;
     auto terminal = std::make_unique<Terminal>(settings, &host);
     terminal->resize(80, 24);

@@ -1,6 +1,6 @@
 #include "child/QAppExec.h"
 
-#include "app/utils.h"
+#include "app/diagnostics/utils.h"
 #include "child/QFdListener.h"
 
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
 #include "child/QFdListener.h"
 
-#include "app/utils.h"
+#include "app/diagnostics/utils.h"
 #include "child/QFdManager.h"
 
 #include <poll.h>

@@ -496,9 +496,17 @@ int ScreenDiffFuzzer::run(const uint8_t* data, size_t size) {
     // character comes on a screen one column wide.
     const int columns = data[0] < 192 ? 2 + data[0] % 24 : 2 + data[0] % 131;
     const int rows = data[1] < 192 ? 1 + data[1] % 10 : 1 + data[1] % 50;
-    TerminalSettings settings;
-    settings.trace = false;
-    settings.tabSize = 8;
+    // Tab stops every 8 columns, as the reference has them; colours are compared by index.
+    const TerminalSettings settings{.tabSize = 8,
+                                    .crCrClearsLine = false,
+                                    .maxLogLines = 666,
+                                    .trace = false,
+                                    .allowClipboardWrite = false,
+                                    .foreground = 0x808080,
+                                    .background = 0x000000,
+                                    .colors = {},
+                                    .termName = "velmora",
+                                    .version = "velmora"};
     Terminal terminal(settings);
     terminal.resize(columns, rows);
     Reference reference(rows, columns);

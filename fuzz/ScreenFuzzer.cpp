@@ -233,12 +233,16 @@ private:
 int ScreenFuzzer::run(const uint8_t* data, size_t size) {
     static constexpr unsigned long logLimits[] = {0, 7, 30, 120};
     const uint8_t first = size > 0 ? data[0] : 0;
-    TerminalSettings settings;
-    settings.tabSize = first % 10 - 1;
-    settings.crCrClearsLine = first & 0x80;
-    settings.trace = first & 0x40;
-    settings.allowClipboardWrite = first & 0x20;
-    settings.maxLogLines = logLimits[(first >> 3) & 3];
+    const TerminalSettings settings{.tabSize = first % 10 - 1,
+                                    .crCrClearsLine = bool(first & 0x80),
+                                    .maxLogLines = logLimits[(first >> 3) & 3],
+                                    .trace = bool(first & 0x40),
+                                    .allowClipboardWrite = bool(first & 0x20),
+                                    .foreground = 0x808080,
+                                    .background = 0x000000,
+                                    .colors = {},
+                                    .termName = "velmora",
+                                    .version = "velmora"};
     CheckingHost host(settings.allowClipboardWrite);
     Terminal terminal(settings, &host);
     Checker checker(terminal, settings.maxLogLines);

@@ -152,6 +152,8 @@ void OptionsImpl::generateDescriptions() {
         "control sequence) to the diagnostic log")(
         "allow-clipboard-write", po::value<bool>()->default_value(false),
         "Let the child's output set the clipboard (OSC 52); reading it is never allowed")(
+        // The eight colours at full strength, as the screen always drew them,
+        // and bright forms that differ from them (white has nothing above it).
         "palette",
         po::value<string>()->default_value(
             "#000000, #ff0000, #00ff00, #ffff00, #0000ff, #ff00ff, #00ffff, #ffffff, "

@@ -1,5 +1,17 @@
 #include "options/OptionsImpl.h"
 
+namespace {
+
+// A text option's value as the table gives it, whatever was read.
+std::string tableValue(const boost::program_options::options_description& table,
+                       const std::string& name) {
+    boost::any value;
+    table.find(name, false).semantic()->apply_default(value);
+    return boost::any_cast<std::string>(value);
+}
+
+} // namespace
+
 Settings OptionsImpl::settings() const {
     using std::string;
     Settings made;
@@ -16,6 +28,7 @@ Settings OptionsImpl::settings() const {
     made.view.foreground = getVarAs<string>("foreground");
     made.view.background = getVarAs<string>("background");
     made.view.palette = getVarAs<string>("palette");
+    made.view.standardPalette = translateEscSeqBackslash(tableValue(parsedOptions, "palette"));
     made.view.suggestionColor = getVarAs<string>("suggestion-color");
     made.view.cursorChar = getVarAs<string>("cursor-char");
     made.view.boldIsBright = getVarAs<bool>("bold-is-bright");

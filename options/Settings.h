@@ -26,6 +26,9 @@ struct Settings {
         std::string foreground;
         std::string background;
         std::string palette;
+        // The palette's value in the option table: what an entry left empty,
+        // or one that is no colour, keeps.
+        std::string standardPalette;
         std::string suggestionColor;
         std::string cursorChar;
         bool boldIsBright;

@@ -1,8 +1,8 @@
 #include "screen/OutputLog.h"
 
-#include "app/OwnFile.h"
-#include "app/textCodec.h"
-#include "app/utils.h"
+#include "app/diagnostics/OwnFile.h"
+#include "app/diagnostics/textCodec.h"
+#include "app/diagnostics/utils.h"
 #include "options/FilePlaces.h"
 #include "platform/TextCodec.h"
 

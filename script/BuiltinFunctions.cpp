@@ -1,7 +1,7 @@
 #include "script/BuiltinFunctions.h"
 
-#include "app/OwnFile.h"
-#include "app/utils.h"
+#include "app/diagnostics/OwnFile.h"
+#include "app/diagnostics/utils.h"
 #include "script/ScriptActions.h"
 #include "script/ScriptInterpreter.h"
 

@@ -1,6 +1,6 @@
 #include "script/ScriptInterpreter.h"
 
-#include "app/utils.h"
+#include "app/diagnostics/utils.h"
 #include "options/Options.h"
 #include "script/BuiltinFunctions.h"
 

@@ -1,7 +1,7 @@
 #include "window/MainWindow.h"
 
-#include "app/textCodec.h"
-#include "app/utils.h"
+#include "app/diagnostics/textCodec.h"
+#include "app/diagnostics/utils.h"
 #include "child/QAppExec.h"
 #include "platform/QCopChannel.h"
 #include "platform/TextCodec.h"

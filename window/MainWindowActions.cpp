@@ -1,6 +1,6 @@
 #include "window/MainWindow.h"
 
-#include "app/utils.h"
+#include "app/diagnostics/utils.h"
 #include "platform/ZGlobal.h"
 #include "platform/ZOptionsMenu.h"
 #include "screen/view/TextArea.h"

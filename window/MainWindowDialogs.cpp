@@ -1,6 +1,6 @@
 #include "window/MainWindow.h"
 
-#include "app/utils.h"
+#include "app/diagnostics/utils.h"
 #include "platform/ZLineEdit.h"
 #include "platform/ZNumModule.h"
 #include "platform/ZNumPickerDlg.h"

@@ -1,7 +1,7 @@
 #include "window/MainWindow.h"
 
-#include "app/textCodec.h"
-#include "app/utils.h"
+#include "app/diagnostics/textCodec.h"
+#include "app/diagnostics/utils.h"
 #include "input/KeyEncoder.h"
 #include "input/KeyNames.h"
 #include "options/Options.h"

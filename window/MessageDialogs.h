@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/utils.h"
+#include "app/diagnostics/utils.h"
 
 #include <string>
 

@@ -1,6 +1,5 @@
 #include "bench/keypad/KeyEffects.h"
 
-#include "options/Options.h"
 #include "script/ScriptActions.h"
 #include "script/ScriptInterpreter.h"
 
@@ -82,8 +81,8 @@ const std::vector<int>& KeyEffects::phoneKeys() {
     return keys;
 }
 
-std::map<KeyEffects::Press, std::vector<Effect>> KeyEffects::read(const QStringList& modes,
-                                                                  bool proposed) {
+std::map<KeyEffects::Press, std::vector<Effect>>
+KeyEffects::read(const Scripts& scripts, const QStringList& modes, bool proposed) {
     std::string prefix;
     for (const QString& mode : modes)
         prefix += "mode-" + mode.toStdString() + "_";
@@ -92,14 +91,14 @@ std::map<KeyEffects::Press, std::vector<Effect>> KeyEffects::read(const QStringL
         for (bool isLong : {false, true}) {
             const std::string name = keyName(code, isLong);
             // The phone's lookup: with the modes first, then the plain name.
-            const std::string found = opts::haveKeyAction(prefix + name) ? prefix + name : name;
-            if (!opts::haveKeyAction(found))
+            const std::string found = scripts.has(prefix + name) ? prefix + name : name;
+            if (!scripts.has(found))
                 continue;
             Recorder recorder;
             recorder.proposed = proposed;
             ScriptInterpreter interpreter;
             interpreter.connect(&recorder);
-            interpreter.eval(std::string(opts::getKeyAction(found)));
+            interpreter.eval(scripts.binding(found));
             if (!recorder.effects.empty())
                 all[{code, isLong}] = recorder.effects;
         }

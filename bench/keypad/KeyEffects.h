@@ -1,5 +1,7 @@
 #pragma once
 
+#include "options/Scripts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -45,7 +47,8 @@ public:
     static const std::vector<int>& phoneKeys();
 
     // Reads the effects of every phone key, short and long, with these
-    // toggled modes (names in order), from the options read now.
+    // toggled modes (names in order), from the bindings of these scripts.
     // proposed: whether a character is proposed when the key is pressed.
-    static std::map<Press, std::vector<Effect>> read(const QStringList& modes, bool proposed);
+    static std::map<Press, std::vector<Effect>> read(const Scripts& scripts,
+                                                     const QStringList& modes, bool proposed);
 };

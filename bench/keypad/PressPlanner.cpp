@@ -33,14 +33,14 @@ size_t cost(const std::vector<Press>& presses) {
 
 } // namespace
 
-PressPlanner::PressPlanner()
-    : plain(readLayer({})), digits(readLayer({"digits"})), predict(readLayer({"predict"})),
-      predictDigits(readLayer({"digits", "predict"})) {}
+PressPlanner::PressPlanner(const Scripts& scripts)
+    : scripts(scripts), plain(readLayer({})), digits(readLayer({"digits"})),
+      predict(readLayer({"predict"})), predictDigits(readLayer({"digits", "predict"})) {}
 
 PressPlanner::Layer PressPlanner::readLayer(const QStringList& modes) const {
     Layer layer;
     layer.modes = modes;
-    layer.effects = KeyEffects::read(modes, false);
+    layer.effects = KeyEffects::read(scripts, modes, false);
     const auto addOption = [&](char c, Option option) {
         if (c >= ' ' && c <= '~')
             layer.chars[c].push_back(std::move(option));
@@ -78,7 +78,7 @@ PressPlanner::Layer PressPlanner::readLayer(const QStringList& modes) const {
         }
     }
     // The key that takes a proposed character, asked with one proposed.
-    for (const auto& [press, effects] : KeyEffects::read(modes, true))
+    for (const auto& [press, effects] : KeyEffects::read(scripts, modes, true))
         if (only(effects, Effect::Accept) && !press.isLong && !layer.accept)
             layer.accept = press;
     // Capitals: the shift key, then the small letter.
@@ -218,7 +218,7 @@ std::optional<PressPlanner::Plan> PressPlanner::typePredictive(const std::string
         if (only(effects, Effect::Predict) && !press.isLong)
             for (QChar c : effects[0].text)
                 letterKeys.emplace(c.toLatin1(), std::pair(press, effects[0].text.toStdString()));
-    for (const auto& [press, effects] : KeyEffects::read(predict.modes, true))
+    for (const auto& [press, effects] : KeyEffects::read(scripts, predict.modes, true))
         if (only(effects, Effect::PredictNext) && !press.isLong)
             nextKey = press;
     const auto offToggle = predict.toggles.find("predict");

@@ -32,8 +32,8 @@ public:
         bool proposing = false;
     };
 
-    // Reads the key effects from the options read now.
-    PressPlanner();
+    // Reads the key effects from the bindings of these scripts.
+    explicit PressPlanner(const Scripts& scripts);
 
     // Multi-press typing; nothing when some character cannot be typed.
     std::optional<Plan> type(const std::string& text) const;
@@ -69,5 +69,6 @@ private:
     std::optional<Plan> typeIn(const std::string& text, const Layer& plain,
                                const Layer& digits) const;
 
+    const Scripts scripts;
     Layer plain, digits, predict, predictDigits;
 };

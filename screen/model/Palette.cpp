@@ -2,12 +2,6 @@
 
 #include <cstddef>
 
-// The eight colours at full strength, as the screen always drew them, and
-// bright forms that differ from them (white has nothing above it).
-const Palette::Sixteen Palette::standard = {
-    0x000000, 0xff0000, 0x00ff00, 0xffff00, 0x0000ff, 0xff00ff, 0x00ffff, 0xffffff,
-    0x7f7f7f, 0xff6060, 0x60ff60, 0xffff80, 0x6060ff, 0xff80ff, 0x80ffff, 0xffffff};
-
 Palette::Palette(uint32_t foreground, uint32_t background, const Sixteen& sixteen, uint32_t cursor)
     : defaultFg(foreground), defaultBg(background), cursorColor(cursor), configuredFg(foreground),
       configuredBg(background), configuredCursor(cursor) {

@@ -16,9 +16,8 @@ public:
     // cell under it.
     static constexpr uint32_t noCursorColor = 0xffffffffu;
     using Sixteen = std::array<uint32_t, 16>;
-    static const Sixteen standard;
 
-    Palette(uint32_t foreground, uint32_t background, const Sixteen& sixteen = standard,
+    Palette(uint32_t foreground, uint32_t background, const Sixteen& sixteen,
             uint32_t cursor = noCursorColor);
 
     uint32_t foreground() const { return defaultFg; }

@@ -23,7 +23,7 @@ constexpr char32_t decGraphics[32] = {
 
 Terminal::Terminal(const TerminalSettings& settings, TerminalHost* host)
     : settings(settings), host(host),
-      colors(settings.foreground, settings.background, settings.colors, settings.cursorColor) {
+      colors(settings.foreground, settings.background, settings.colors, Palette::noCursorColor) {
     this->settings.tabSize = std::max(1, settings.tabSize);
     resize(1, 1);
 }

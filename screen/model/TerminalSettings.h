@@ -5,24 +5,23 @@
 #include <cstdint>
 #include <string>
 
-// What the terminal model takes from the options. The program sets every
-// field from them; these defaults are a terminal's own (tab stops every 8
-// columns), for the model used alone.
+// What the terminal model takes from the options. It has no values of its
+// own: the program makes it from its settings, whose defaults are the option
+// table's, and whoever else makes a model gives every field.
 struct TerminalSettings {
-    int tabSize = 8;
-    bool crCrClearsLine = false;
+    int tabSize;
+    bool crCrClearsLine;
     // Lines of the scrollback and the live screen together.
-    unsigned long maxLogLines = 666;
+    unsigned long maxLogLines;
     // Whether the INFO lines for every carriage return and every unsupported
     // control are written.
-    bool trace = true;
-    bool allowClipboardWrite = false;
-    uint32_t foreground = 0x808080;
-    uint32_t background = 0x000000;
-    Palette::Sixteen colors = Palette::standard;
-    uint32_t cursorColor = Palette::noCursorColor;
+    bool trace;
+    bool allowClipboardWrite;
+    uint32_t foreground;
+    uint32_t background;
+    Palette::Sixteen colors;
     // The terminfo name reported for XTGETTCAP's TN.
-    std::string termName = "velmora";
+    std::string termName;
     // What the version query is answered with: the terminal's name and version.
-    std::string version = "velmora";
+    std::string version;
 };

@@ -4,7 +4,7 @@
 // result, and the terminal goes on.
 #include "tests/window/WindowSession.h"
 
-#include "app/utils.h"
+#include "app/diagnostics/utils.h"
 #include "options/OptionsImpl.h"
 #include "platform/ZOptionsMenu.h"
 #include "platform/ZSoftKey.h"

@@ -44,6 +44,7 @@ const QMap<QString, std::function<QString(const Settings&)>>& fields() {
         {"view.foreground", [](const Settings& s) { return text(s.view.foreground); }},
         {"view.background", [](const Settings& s) { return text(s.view.background); }},
         {"view.palette", [](const Settings& s) { return text(s.view.palette); }},
+        {"view.standardPalette", [](const Settings& s) { return text(s.view.standardPalette); }},
         {"view.suggestionColor", [](const Settings& s) { return text(s.view.suggestionColor); }},
         {"view.cursorChar", [](const Settings& s) { return text(s.view.cursorChar); }},
         {"view.boldIsBright", [](const Settings& s) { return text(s.view.boldIsBright); }},
@@ -120,6 +121,9 @@ private slots:
             {"", "view.background", "#000000"},
             {"--background=#654321", "view.background", "#654321"},
             {"--palette=#111111,,#333333", "view.palette", "#111111,,#333333"},
+            {"--palette=#111111", "view.standardPalette",
+             "#000000, #ff0000, #00ff00, #ffff00, #0000ff, #ff00ff, #00ffff, #ffffff, "
+             "#7f7f7f, #ff6060, #60ff60, #ffff80, #6060ff, #ff80ff, #80ffff, #ffffff"},
             {"", "view.suggestionColor", "#00FFFF"},
             {"--suggestion-color=#ff0000", "view.suggestionColor", "#ff0000"},
             {"", "view.cursorChar", "_"},

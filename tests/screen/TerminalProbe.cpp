@@ -57,6 +57,12 @@ QString escaped(const QByteArray& bytes) {
     return out;
 }
 
+TerminalSettings eightColumnTabs() {
+    TerminalSettings settings = defaultTerminalSettings();
+    settings.tabSize = 8;
+    return settings;
+}
+
 TerminalProbe::TerminalProbe(int columns, int rows, const TerminalSettings& settings)
     : term(settings, this) {
     term.resize(columns, rows);

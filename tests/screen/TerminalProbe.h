@@ -2,6 +2,7 @@
 
 #include "screen/model/Terminal.h"
 #include "screen/model/TerminalHost.h"
+#include "tests/support/TestSettings.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -15,11 +16,16 @@ QByteArray unescape(const QByteArray& text);
 // The other way: ESC as \e, BEL as \a, other controls, DEL and bytes above 0x7f as \xHH.
 QString escaped(const QByteArray& bytes);
 
+// The defaults with tab stops every 8 columns, as xterm has them: for the
+// cases judged by xterm's screen.
+TerminalSettings eightColumnTabs();
+
 // A terminal model with a host that records what it is told: the answers to
 // the child, the diagnostic lines, the titles, the bells, the clipboard.
 class TerminalProbe : public TerminalHost {
 public:
-    explicit TerminalProbe(int columns, int rows, const TerminalSettings& settings = {});
+    explicit TerminalProbe(int columns, int rows,
+                           const TerminalSettings& settings = defaultTerminalSettings());
 
     // Feeds bytes written in the notation above.
     void feed(const QByteArray& text) { feedRaw(unescape(text)); }

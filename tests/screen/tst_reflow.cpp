@@ -197,7 +197,7 @@ private slots:
     // The bound counts rows, as it does for new lines: a narrower screen
     // makes more rows of the same text, and the oldest go.
     void scrollbackBoundHolds() {
-        TerminalSettings settings;
+        TerminalSettings settings = defaultTerminalSettings();
         settings.maxLogLines = 20;
         TerminalProbe probe(8, 2, settings);
         probe.feed(lines(12, "abcdef"));

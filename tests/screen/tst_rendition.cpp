@@ -218,7 +218,7 @@ private slots:
 
     // The configured colours in full 32-bit precision.
     void defaultColors() {
-        TerminalSettings settings;
+        TerminalSettings settings = defaultTerminalSettings();
         settings.foreground = 0x808080;
         settings.background = 0x102030;
         TerminalProbe probe(6, 3, settings);

@@ -74,7 +74,7 @@ private slots:
     // never holds more than 99 lines; when it would reach 100 it drops at
     // once to just under half: 48 lines, and the new one makes 49.
     void trimming() {
-        TerminalSettings settings;
+        TerminalSettings settings = defaultTerminalSettings();
         settings.maxLogLines = 100;
         TerminalProbe probe(4, 10, settings);
         probe.feed(R"(\e[10;1H)");
@@ -93,7 +93,7 @@ private slots:
     // A limit too small for the screen is raised so that the screen's rows
     // are never what gets dropped.
     void limitBelowTheScreen() {
-        TerminalSettings settings;
+        TerminalSettings settings = defaultTerminalSettings();
         settings.maxLogLines = 3;
         TerminalProbe probe(4, 10, settings);
         probe.feedRaw(numbered(200));
@@ -280,7 +280,7 @@ private slots:
     }
 
     void newColumnsHaveTabStops() {
-        TerminalProbe probe(6, 1);
+        TerminalProbe probe(6, 1, eightColumnTabs());
         probe.term.resize(20, 1);
         probe.feed(R"(\t\tx)");
         QCOMPARE(probe.cursor(), QPoint(17, 0));

@@ -37,12 +37,12 @@ class TerminalTest : public QObject {
         QFETCH(QByteArray, input);
         QFETCH(QString, cells);
         QFETCH(QPoint, cursor);
-        TerminalProbe probe(size.width(), size.height());
+        TerminalProbe probe(size.width(), size.height(), eightColumnTabs());
         probe.feed(input);
         QCOMPARE(probe.cells(), cells);
         QCOMPARE(probe.cursor(), cursor);
         // The same bytes one at a time, as a slow child writes them.
-        TerminalProbe slow(size.width(), size.height());
+        TerminalProbe slow(size.width(), size.height(), eightColumnTabs());
         for (const char byte : unescape(input))
             slow.feedRaw(QByteArray(1, byte));
         QCOMPARE(slow.cells(), cells);
@@ -257,7 +257,7 @@ private slots:
     void tabSize() {
         QFETCH(int, tabSize);
         QFETCH(QString, cells);
-        TerminalSettings settings;
+        TerminalSettings settings = defaultTerminalSettings();
         settings.tabSize = tabSize;
         TerminalProbe probe(10, 1, settings);
         probe.feed(R"(\tx\tx)");
@@ -514,7 +514,7 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(bool, trace);
         QFETCH(QStringList, lines);
-        TerminalSettings settings;
+        TerminalSettings settings = defaultTerminalSettings();
         settings.trace = trace;
         TerminalProbe probe(6, 3, settings);
         probe.feed(input);
@@ -541,7 +541,7 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(bool, clears);
         QFETCH(QString, cells);
-        TerminalSettings settings;
+        TerminalSettings settings = defaultTerminalSettings();
         settings.crCrClearsLine = clears;
         TerminalProbe probe(6, 1, settings);
         probe.feed(input);
@@ -590,7 +590,7 @@ private slots:
         QByteArray stream = unescape(R"(\e[31mz)");
         while (stream.size() < 256 * 1024)
             stream += unit;
-        TerminalSettings settings;
+        TerminalSettings settings = defaultTerminalSettings();
         settings.maxLogLines = 100;
         TerminalProbe whole(columns, rows, settings), stepped(columns, rows, settings);
         whole.feedRaw(stream);

@@ -174,7 +174,11 @@ private slots:
     void answers() {
         QFETCH(QByteArray, input);
         QFETCH(QString, answer);
-        TerminalProbe probe(6, 3);
+        // The name and version answered are the ones the model is given.
+        TerminalSettings settings = defaultTerminalSettings();
+        settings.termName = "velmora";
+        settings.version = "velmora";
+        TerminalProbe probe(6, 3, settings);
         probe.feed(input);
         QCOMPARE(probe.takeAnswers(), answer);
     }
@@ -328,7 +332,7 @@ private slots:
     // A clipboard's worth of text (up to a megabyte of OSC 52) is taken;
     // more is consumed and not acted on.
     void longClipboardWrite() {
-        TerminalSettings settings;
+        TerminalSettings settings = defaultTerminalSettings();
         settings.allowClipboardWrite = true;
         TerminalProbe probe(8, 3, settings);
         const QByteArray text(200000, 'x');
@@ -399,7 +403,7 @@ private slots:
     void clipboardWrite() {
         QFETCH(bool, allowed);
         QFETCH(QStringList, written);
-        TerminalSettings settings;
+        TerminalSettings settings = defaultTerminalSettings();
         settings.allowClipboardWrite = allowed;
         TerminalProbe probe(8, 3, settings);
         probe.feed(R"(\e]52;c;aGVsbG8=\a\e]52;c;?\a)");

@@ -1,4 +1,4 @@
-#include "options/OptionsImpl.h"
+#include "options/Options.h"
 #include "script/ScriptInterpreter.h"
 #include "tests/support/LogCapture.h"
 
@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <sstream>
+#include <string>
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -47,7 +48,10 @@ private slots:
     void initTestCase() {
         // Syntax errors show a dialog; let it close itself at once.
         qputenv("VELMORA_DIALOG_TIMEOUT_MS", "0");
-        optionsImpl.programDir = "/pd";
+        // Read as the program reads its options, started as /pd/bin/velmora.
+        std::string program = "/pd/bin/velmora";
+        char* argv[] = {program.data(), nullptr};
+        opts::parse(1, argv, "/nonexistent/velmora.conf");
         log.emplace();
     }
     void cleanupTestCase() { log.reset(); }
@@ -86,7 +90,7 @@ private slots:
         QTest::newRow("protected quote") << QByteArray("\"\\\"\"") << "\"" << 4;
         QTest::newRow("protected backslash") << QByteArray("\"\\\\\"") << "\\" << 4;
         QTest::newRow("escapes translated") << QByteArray("\"a\\tb\\x1b\"") << "a\tb\x1b" << 10;
-        QTest::newRow("program dir") << QByteArray("\"${MYPATH}/x\"") << "/pd/x" << 13;
+        QTest::newRow("program dir") << QByteArray("\"${MYPATH}/x\"") << "/pd/bin/../x" << 13;
         QTest::newRow("no opening quote")
             << QByteArray("abc") << "error: <double quotes> expected as string constant start" << 0;
         QTest::newRow("unclosed") << QByteArray("\"abc")

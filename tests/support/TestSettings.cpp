@@ -1,6 +1,7 @@
 #include "tests/support/TestSettings.h"
 
 #include "options/OptionsImpl.h"
+#include "screen/ModelSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,4 +35,12 @@ Settings defaultSettings() {
         return settings;
     }();
     return read;
+}
+
+TerminalSettings defaultTerminalSettings() {
+    static const TerminalSettings made = [] {
+        const Settings settings = readOptions().settings;
+        return modelSettings(settings.terminal, settings.view);
+    }();
+    return made;
 }

@@ -2,6 +2,7 @@
 
 #include "options/Scripts.h"
 #include "options/Settings.h"
+#include "screen/model/TerminalSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,3 +24,7 @@ ReadOptions readOptions(const QStringList& args = {}, const QString& mainConf = 
 // Every option at its default, the program directory the build tree (so the
 // shipped font is found), and the output log off.
 Settings defaultSettings();
+
+// The terminal model's settings as the program makes them from every option
+// at its default. A case about a setting changes it in its copy.
+TerminalSettings defaultTerminalSettings();

@@ -1,4 +1,4 @@
-#include "app/utils.h"
+#include "app/diagnostics/utils.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "app/textCodec.h"
+#include "app/diagnostics/textCodec.h"
 
 #include "platform/TextCodec.h"
 

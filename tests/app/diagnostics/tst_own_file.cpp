@@ -1,7 +1,7 @@
 // Files written for the user alone in a directory others may write to: a
 // planted symbolic link, another user's file, a second hard link are
 // refused and left as they were; the user's own file gets mode 0600.
-#include "app/OwnFile.h"
+#include "app/diagnostics/OwnFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

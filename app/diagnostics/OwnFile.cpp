@@ -1,4 +1,4 @@
-#include "app/OwnFile.h"
+#include "app/diagnostics/OwnFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
