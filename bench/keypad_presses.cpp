@@ -22,6 +22,7 @@
 #include "input/PredictiveEngine.h"
 #include "input/PredictiveSources.h"
 #include "options/OptionsImpl.h"
+#include "screen/TerminalSession.h"
 #include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
@@ -261,13 +262,13 @@ int main(int argc, char** argv) {
     }
     std::printf("\n  max %zu, mean %.2f\n", ctrlMax, double(ctrlSum) / 26.0);
     if (playing) {
-        window->screen()->printOutput("\x1b[?1h");
+        window->terminalSession().printOutput("\x1b[?1h");
         const std::pair<const char*, const char*> application[] = {
             {"Up", "\x1bOA"}, {"Down", "\x1bOB"}, {"Left", "\x1bOD"}, {"Right", "\x1bOC"}};
         for (const auto& [name, bytes] : application)
             if (const auto presses = planner.key(name))
                 play(*presses, bytes, std::string(name) + " (application cursor keys)");
-        window->screen()->printOutput("\x1b[?1l");
+        window->terminalSession().printOutput("\x1b[?1l");
     }
 
     Tally multi, multiOdd, predicted;

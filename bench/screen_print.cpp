@@ -28,6 +28,7 @@
 #include "options/OptionsImpl.h"
 #include "platform/DiskFont.h"
 #include "screen/ModelSettings.h"
+#include "screen/TerminalSession.h"
 #include "screen/model/Terminal.h"
 #include "screen/model/TerminalHost.h"
 #include "screen/model/TextSearch.h"
@@ -230,7 +231,8 @@ void BM_View(benchmark::State& state) {
     const std::string& text = workload(int(state.range(0)));
     const QByteArray bytes(text.data(), qsizetype(text.size()));
     state.SetLabel(std::string(workloadNames[state.range(0)]) + " + frames");
-    TextArea screen(nullptr, benchSettings.terminal, benchSettings.view, benchSettings.log);
+    TerminalSession session(benchSettings.terminal, benchSettings.view, benchSettings.log);
+    TextArea screen(nullptr, session, benchSettings.view);
     screen.resize(screen.sizeForCells(80, 24));
     screen.doResize();
     QImage frame(screen.size(), QImage::Format_RGB32);
@@ -239,7 +241,7 @@ void BM_View(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         for (qsizetype at = 0; at < bytes.size(); at += qsizetype(blockBytes)) {
-            screen.printOutput(bytes.mid(at, qsizetype(blockBytes)));
+            session.printOutput(bytes.mid(at, qsizetype(blockBytes)));
             if (clock.elapsed() >= 16) {
                 screen.render(&frame);
                 ++frames;
@@ -254,7 +256,8 @@ void BM_View(benchmark::State& state) {
 void BM_Frame(benchmark::State& state) {
     const std::string& text = workload(int(state.range(0)));
     state.SetLabel(std::string(workloadNames[state.range(0)]) + " frame");
-    TextArea screen(nullptr, benchSettings.terminal, benchSettings.view, benchSettings.log);
+    TerminalSession session(benchSettings.terminal, benchSettings.view, benchSettings.log);
+    TextArea screen(nullptr, session, benchSettings.view);
     screen.resize(screen.sizeForCells(80, 24));
     screen.doResize();
     QImage frame(screen.size(), QImage::Format_RGB32);
@@ -264,7 +267,7 @@ void BM_Frame(benchmark::State& state) {
         state.PauseTiming();
         if (at >= text.size())
             at = 0;
-        screen.printOutput(
+        session.printOutput(
             QByteArray(text.data() + at, qsizetype(std::min(screenful, text.size() - at))));
         at += screenful;
         state.ResumeTiming();

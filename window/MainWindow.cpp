@@ -10,6 +10,7 @@
 #include "platform/ZLineEdit.h"
 #include "platform/ZOptionsMenu.h"
 #include "platform/ZSoftKey.h"
+#include "screen/TerminalSession.h"
 #include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
 #include "window/LineEditorDialog.h"
@@ -91,15 +92,18 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::createUI() {
-    textArea = new TextArea(this, settings.terminal, settings.view, settings.log);
+    session = new TerminalSession(settings.terminal, settings.view, settings.log);
+    textArea = new TextArea(this, *session, settings.view);
+    // A child after its view: the window's end deletes the view first.
+    session->setParent(this);
     setContentWidget(textArea);
     connect(textArea, &TextArea::consoleResized, this, &MainWindow::slotResize);
-    connect(textArea, &TextArea::answerReady, this, &MainWindow::sendAnswer);
-    connect(textArea, &TextArea::titleSet, this, &MainWindow::slotTitleSet);
-    connect(textArea, &TextArea::outputShown, this, &MainWindow::slotOutputReady,
+    connect(session, &TerminalSession::answerReady, this, &MainWindow::sendAnswer);
+    connect(session, &TerminalSession::titleSet, this, &MainWindow::slotTitleSet);
+    connect(session, &TerminalSession::outputShown, this, &MainWindow::slotOutputReady,
             Qt::QueuedConnection);
     // Only when allow-clipboard-write lets the child's output set the clipboard.
-    connect(textArea, &TextArea::clipboardWriteRequested, this,
+    connect(session, &TerminalSession::clipboardWriteRequested, this,
             [](const QString& text) { QGuiApplication::clipboard()->setText(text); });
     connect(textArea, &TextArea::notificationRequested, this,
             [this](const QString& heading, const QString& body) {
@@ -266,7 +270,7 @@ void MainWindow::slotTitleSet(const QString& text) {
 }
 
 void MainWindow::print(const QString& text) {
-    textArea->print(text);
+    session->print(text);
 }
 
 void MainWindow::doExit() {
@@ -279,7 +283,7 @@ void MainWindow::doExit() {
 // The child's output is taken once the screen has shown what it was given
 // before: meanwhile the child's queue fills and then the child waits.
 void MainWindow::slotOutputReady() {
-    if (!textArea->hasBacklog())
+    if (!session->hasBacklog())
         slotReadData();
 }
 
@@ -290,7 +294,7 @@ void MainWindow::slotReadData() {
         QByteArray block;
         if (!appExec->takeOutput(block))
             return; // an earlier call took it
-        textArea->printOutput(block);
+        session->printOutput(block);
     });
 }
 
@@ -341,13 +345,13 @@ void MainWindow::changeEvent(QEvent* event) {
     if (active == windowActive)
         return;
     windowActive = active;
-    if (textArea->terminal().modes().focusEvents)
+    if (session->terminal().modes().focusEvents)
         sendBytes(active ? "\x1b[I" : "\x1b[O");
 }
 
 void MainWindow::slotResize() {
     winsize size{};
-    textArea->getSize(&size);
+    session->getSize(&size);
     appExec->setSize(&size);
 }
 

@@ -25,12 +25,13 @@ class QCloseEvent;
 class QKeyEvent;
 class LineEditorDialog;
 class ScriptInterpreter;
+class TerminalSession;
 class TextArea;
 class ZOptionsMenu;
 
-// The one window: the terminal screen, the soft keys with their menus, the
-// child process, the key reader, the multi-press input and the
-// single-instance channel. Scripts reach it through its ScriptActions.
+// The one window: the terminal session and its view, the soft keys with
+// their menus, the child process, the key reader, the multi-press input and
+// the single-instance channel. Scripts reach it through its ScriptActions.
 class MainWindow : public ZKbMainWidget, public ScriptActions, private KeyReader::Target {
     Q_OBJECT
 public:
@@ -64,6 +65,7 @@ public:
     void setFullScreenMode(bool on);
 
     QAppExec* childProcess() const { return appExec; }
+    TerminalSession& terminalSession() const { return *session; }
     TextArea* screen() const { return textArea; }
     // The bindings, the menu entries' scripts and what is left of the start-up expressions.
     Scripts& scripts() { return ownScripts; }
@@ -184,6 +186,7 @@ private:
     // What the window and its scripts report is shown while it lives.
     const MessageDialogs messageDialogs;
     QAppExec* appExec = nullptr;
+    TerminalSession* session = nullptr;
     TextArea* textArea = nullptr;
     Input input{settings.keys};
     ScriptInterpreter* interpreter = nullptr;

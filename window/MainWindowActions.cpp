@@ -3,6 +3,7 @@
 #include "app/diagnostics/utils.h"
 #include "platform/ZGlobal.h"
 #include "platform/ZOptionsMenu.h"
+#include "screen/TerminalSession.h"
 #include "screen/view/TextArea.h"
 
 // What scripts do to the window (ScriptActions), each on the operation
@@ -95,7 +96,7 @@ void MainWindow::zoom(int steps) {
 }
 
 std::string MainWindow::screenText() const {
-    return textArea->terminal().screenText();
+    return session->terminal().screenText();
 }
 
 void MainWindow::toggleFullScreen() {

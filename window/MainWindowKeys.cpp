@@ -2,6 +2,7 @@
 
 #include "child/QAppExec.h"
 #include "input/PasteEncoder.h"
+#include "screen/TerminalSession.h"
 #include "screen/view/TextArea.h"
 
 #include <QGuiApplication>
@@ -62,7 +63,7 @@ void MainWindow::typeBytes(const QByteArray& bytes) {
 }
 
 ProgramKeyModes MainWindow::programModes() const {
-    const TerminalModes& modes = textArea->terminal().modes();
+    const TerminalModes& modes = session->terminal().modes();
     return {modes.cursorKeysApplication, modes.keypadApplication, modes.modifyOtherKeys,
             modes.keyboardFlags};
 }
@@ -80,8 +81,7 @@ void MainWindow::paste(bool primary) {
 void MainWindow::pasteFrom(QClipboard::Mode mode) {
     acceptPendingChar();
     const QString text = QGuiApplication::clipboard()->text(mode);
-    const QByteArray bytes =
-        PasteEncoder::encode(text, textArea->terminal().modes().bracketedPaste);
+    const QByteArray bytes = PasteEncoder::encode(text, session->terminal().modes().bracketedPaste);
     if (!bytes.isEmpty())
         typeBytes(bytes);
 }

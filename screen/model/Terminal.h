@@ -21,7 +21,7 @@ class TerminalHost;
 // screen of full-screen programs), the scrollback, the cursor and the pen,
 // the modes, and what changed since the last frame. The child's bytes go in
 // through feed(); the view reads cells out. Nothing here draws or knows of
-// widgets; it is owned and used by one thread (the GUI thread, see TextArea).
+// widgets; it is owned and used by one thread (the GUI thread, see TerminalSession).
 class Terminal : private VtSink {
 public:
     struct Cursor {

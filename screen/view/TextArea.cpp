@@ -2,7 +2,7 @@
 
 #include "app/diagnostics/utils.h"
 #include "platform/DiskFont.h"
-#include "screen/ModelSettings.h"
+#include "screen/TerminalSession.h"
 #include "screen/view/LinkFinder.h"
 #include "screen/view/RowPainter.h"
 #include "screen/view/ScrollIndicator.h"
@@ -13,15 +13,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include <sys/ioctl.h>
-
 #include <algorithm>
 #include <climits>
 #include <vector>
 
-TextArea::TextArea(QWidget* parent, const Settings::Terminal& terminal, const Settings::View& view,
-                   const Settings::Log& log, const char* name)
-    : QFrame(parent), outputLog(log) {
+TextArea::TextArea(QWidget* parent, TerminalSession& session, const Settings::View& view,
+                   const char* name)
+    : QFrame(parent), session(session), model(&session.terminal()) {
     if (name)
         setObjectName(QString::fromLatin1(name));
     // Every pixel is painted by paintEvent: the widget is never erased first.
@@ -37,23 +35,17 @@ TextArea::TextArea(QWidget* parent, const Settings::Terminal& terminal, const Se
     cursorChar = view.cursorChar.empty() ? QChar() : QChar(uchar(view.cursorChar[0]));
     suggestionColor = QColor(QString::fromStdString(view.suggestionColor));
 
-    logging = log.enabled;
-    if (logging)
-        outputLog.open();
-
     boldIsBright = view.boldIsBright;
     setFace(configuredPoints);
-    model =
-        std::make_unique<Terminal>(modelSettings(terminal, view), static_cast<TerminalHost*>(this));
-    rowPainter->setDecorations(&model->decorations());
     visualBell = view.visualBell;
     notifications = view.notifications;
 
     frameTimer.setSingleShot(true);
     connect(&frameTimer, &QTimer::timeout, this, [this] { frame(); });
-    stepTimer.setSingleShot(true);
-    stepTimer.setInterval(0);
-    connect(&stepTimer, &QTimer::timeout, this, &TextArea::showStep);
+    connect(&session, &TerminalSession::stepStarting, this, &TextArea::stepStarting);
+    connect(&session, &TerminalSession::stepFed, this, &TextArea::stepFed);
+    connect(&session, &TerminalSession::bellRang, this, &TextArea::bell);
+    connect(&session, &TerminalSession::notificationRequested, this, &TextArea::notify);
     blinkTimer.setInterval(blinkMs);
     connect(&blinkTimer, &QTimer::timeout, this, &TextArea::blinkStep);
 }
@@ -72,8 +64,7 @@ void TextArea::setFace(int points) {
     // A new painter for the new face, told what the old one was.
     rowPainter = std::make_unique<RowPainter>(font, cell, ascent);
     rowPainter->setBoldIsBright(boldIsBright);
-    if (model)
-        rowPainter->setDecorations(&model->decorations());
+    rowPainter->setDecorations(&model->decorations());
 }
 
 void TextArea::zoom(int steps) {
@@ -92,46 +83,11 @@ void TextArea::zoom(int steps) {
     doResize();
 }
 
-void TextArea::print(const QString& text) {
-    if (logging)
-        outputLog.appendText(text);
-    // This text never passes the pseudo-terminal, which would turn a line
-    // feed into CR LF: its lines start at column 0 as the child's do.
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray bytes;
-    bytes.reserve(utf8.size() + utf8.count('\n'));
-    char previous = 0;
-    for (const char c : utf8) {
-        if (c == '\n' && previous != '\r')
-            bytes += '\r';
-        bytes += c;
-        previous = c;
-    }
-    feed(bytes);
-}
-
-void TextArea::printOutput(const QByteArray& bytes) {
-    if (logging)
-        outputLog.appendOutput(bytes);
-    feed(bytes);
-}
-
-// Everything goes to the backlog, in order, and is shown a step at a time
-// from the event loop, so keys are acted on between two steps whatever the
-// output costs to show.
-void TextArea::feed(const QByteArray& bytes) {
-    if (bytes.isEmpty())
-        return;
-    backlog += bytes;
-    if (!stepTimer.isActive())
-        showStep();
-}
-
-bool TextArea::showStep() {
-    // A selection ends when the text under it is erased or written over, or
-    // scrolled away (also when outside the rows a region scrolled).
-    std::vector<int> selectedRows;
-    const bool selectionShown = selection.isCurrent(*model);
+// A selection ends when the text under it is erased or written over, or
+// scrolled away (also when outside the rows a region scrolled).
+void TextArea::stepStarting() {
+    selectedRows.clear();
+    selectionShown = selection.isCurrent(*model);
     if (selectionShown) {
         for (int row = 0; row < model->rows(); ++row) {
             const auto [from, to] = selection.columns(row, model->columns());
@@ -139,9 +95,9 @@ bool TextArea::showStep() {
                 selectedRows.push_back(row);
         }
     }
-    const qsizetype size = std::min<qsizetype>(backlog.size() - backlogFrom, stepBytes);
-    backlogFrom +=
-        qsizetype(model->feed(backlog.constData() + backlogFrom, size_t(size), stepCells));
+}
+
+void TextArea::stepFed() {
     // A cursor that moves is shown at once, as a typist expects.
     if (blinkHidden && model->modes().cursorBlink) {
         blinkHidden = false;
@@ -155,34 +111,7 @@ bool TextArea::showStep() {
             break;
         }
     }
-    flushDiagnostics();
     scheduleFrame(true);
-    if (backlogFrom < backlog.size()) {
-        stepTimer.start();
-        return true;
-    }
-    backlog.clear();
-    backlogFrom = 0;
-    emit outputShown();
-    return false;
-}
-
-void TextArea::showBacklog() {
-    stepTimer.stop();
-    while (showStep())
-        stepTimer.stop();
-}
-
-void TextArea::answer(std::string_view bytes) {
-    emit answerReady(QByteArray(bytes.data(), qsizetype(bytes.size())));
-}
-
-void TextArea::titleChanged(const std::string& title) {
-    emit titleSet(QString::fromStdString(title));
-}
-
-void TextArea::clipboardWrite(const std::string& text) {
-    emit clipboardWriteRequested(QString::fromStdString(text));
 }
 
 // A flash of the whole view, and a request for attention when the window is
@@ -202,18 +131,9 @@ void TextArea::bell() {
 }
 
 // Only while the window is not active: the user is looking elsewhere.
-void TextArea::notify(const std::string& title, const std::string& body) {
+void TextArea::notify(const QString& title, const QString& body) {
     if (notifications && !window()->isActiveWindow())
-        emit notificationRequested(QString::fromStdString(title), QString::fromStdString(body));
-}
-
-// The names Qt knows: those of SVG, which take in X11's common ones.
-bool TextArea::colorNamed(const std::string& name, uint32_t& rgb) {
-    const QColor color = QColor::fromString(QString::fromStdString(name).remove(' '));
-    if (!color.isValid())
-        return false;
-    rgb = color.rgb() & 0xffffff;
-    return true;
+        emit notificationRequested(title, body);
 }
 
 bool TextArea::event(QEvent* event) {
@@ -282,27 +202,6 @@ bool TextArea::openLink(const QString& url) {
     return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
 }
 
-// The lines of one feed go to the log in one write: a child's output can
-// carry a CR on every line, and a write per line would cost more than
-// showing the text.
-void TextArea::diagnostic(std::string_view line) {
-    static const std::string label = levelLabel("INFO");
-    diagnostics += label;
-    diagnostics += line;
-    diagnostics += '\n';
-    constexpr size_t flushSize = 64 * 1024;
-    if (diagnostics.size() >= flushSize)
-        flushDiagnostics();
-}
-
-void TextArea::flushDiagnostics() {
-    if (diagnostics.empty())
-        return;
-    diagnostics.pop_back(); // writeLogLine ends the last line
-    writeLogLine(diagnostics);
-    diagnostics.clear();
-}
-
 void TextArea::resizeEvent(QResizeEvent*) {
     doResize();
 }
@@ -317,25 +216,16 @@ void TextArea::doResize() {
     if (match)
         spots.insert(spots.end(), {{match->start.row, match->start.column},
                                    {match->end.row, std::max(0, match->end.column - 1)}});
-    model->resize(std::max(1, contents.width() / cell.width()),
-                  std::max(1, contents.height() / cell.height()), spots);
+    session.resize(std::max(1, contents.width() / cell.width()),
+                   std::max(1, contents.height() / cell.height()), contents.size(), spots);
     viewBack = viewBack > 0 ? std::clamp(-spots[0].row, 0, model->historySize()) : 0;
     current.reset();
     if (match && spots[1].row >= -model->historySize())
         showMatch(TextSearch::Match{{spots[1].row, spots[1].column},
                                     {spots[2].row, spots[2].column + 1}});
-    flushDiagnostics();
     repaintAll();
     noteViewMoved();
     emit consoleResized();
-}
-
-void TextArea::getSize(winsize* ws) {
-    const QRect contents = contentsRect();
-    ws->ws_row = static_cast<unsigned short>(model->rows());
-    ws->ws_col = static_cast<unsigned short>(model->columns());
-    ws->ws_xpixel = static_cast<unsigned short>(contents.width());
-    ws->ws_ypixel = static_cast<unsigned short>(contents.height());
 }
 
 QSize TextArea::sizeForCells(int columns, int rows) const {

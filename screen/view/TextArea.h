@@ -1,9 +1,8 @@
 #pragma once
 
 #include "input/MouseReport.h"
-#include "screen/OutputLog.h"
+#include "options/Settings.h"
 #include "screen/model/Terminal.h"
-#include "screen/model/TerminalHost.h"
 #include "screen/model/TextSearch.h"
 #include "screen/view/Selection.h"
 
@@ -17,42 +16,30 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class RowPainter;
-struct winsize;
+class TerminalSession;
 
-// The terminal's view: a widget that shows the terminal model (the live
-// screen, or a part of the scrollback when scrolled back), the cursor and the
-// multi-press suggestion, and keeps the output log.
+// The terminal's view: a widget that shows a session's terminal model (the
+// live screen, or a part of the scrollback when scrolled back), the cursor
+// and the multi-press suggestion. The session, which outlives the view,
+// feeds the model; the view is told around every step it feeds.
 //
-// Threads: the model is read and written on the GUI thread only. The child's
-// output reaches it from the listener thread through a queued call (the
-// window's slotReadData), so nothing here takes a lock; painting reads the
-// model directly. Output marks rows damaged; at most once per frame the
-// damaged rows are repainted from the cells.
-class TextArea : public QFrame, private TerminalHost {
+// Threads: the view lives on the session's thread, the GUI thread; painting
+// reads the model directly. Output marks rows damaged; at most once per frame
+// the damaged rows are repainted from the cells.
+class TextArea : public QFrame {
     Q_OBJECT
 
 public:
-    TextArea(QWidget* parent, const Settings::Terminal& terminal, const Settings::View& view,
-             const Settings::Log& log, const char* name = nullptr);
+    TextArea(QWidget* parent, TerminalSession& session, const Settings::View& view,
+             const char* name = nullptr);
     ~TextArea() override;
 
-    // The window's own text (an exit status, a file shown).
-    void print(const QString& text);
-    // The child's output as it came: UTF-8 bytes, split anywhere.
-    void printOutput(const QByteArray& bytes);
-    // Both are logged at once and shown in order, at most stepBytes bytes and
-    // about stepCells cells of work at a time: the first step at once, the
-    // others from the event loop, until the backlog is shown (outputShown()).
-    static constexpr qsizetype stepBytes = 64 * 1024;
-    static constexpr size_t stepCells = 1 << 18;
-    bool hasBacklog() const { return backlogFrom < backlog.size(); }
-    // Shows the whole backlog now, for callers that read the screen at once.
-    void showBacklog();
-    // Recomputes the screen from the widget's size and emits consoleResized().
+    // Recomputes the screen from the widget's size: the session takes the
+    // cells that fit, then consoleResized() is emitted.
     void doResize();
-    void getSize(winsize* ws);
     // The pixel size of a content area that holds exactly that many cells.
     QSize sizeForCells(int columns, int rows) const;
     QSize cellSize() const { return cell; }
@@ -97,23 +84,19 @@ public:
     // screen's top row, -1 the scrollback's newest line).
     std::optional<TextSearch::Match> currentMatch() const;
 
+    // The model shown.
     const Terminal& terminal() const { return *model; }
     // The text selected with the mouse; empty when none is shown.
     QString selectedText() const;
 
 signals:
     void consoleResized();
-    // Bytes for the child: the terminal's answers to queries.
-    void answerReady(const QByteArray& bytes);
-    void titleSet(const QString& title);
-    // The backlog has been shown: more output may come.
-    void outputShown();
-    void clipboardWriteRequested(const QString& text);
     // A mouse event for a program that asked for mouse reports.
     void mouseReport(const QByteArray& bytes);
     // The middle button: paste the primary selection.
     void pasteRequested(QClipboard::Mode mode);
-    // A notification the child asked for (OSC 9, OSC 777).
+    // A notification the child asked for (OSC 9, OSC 777), while the window
+    // is not active.
     void notificationRequested(const QString& title, const QString& body);
     // The view went to another distance from the live screen (0: at it).
     void viewScrolled(int linesBack);
@@ -141,20 +124,14 @@ protected:
     void setActive(bool on);
 
 private:
-    // TerminalHost
-    void answer(std::string_view bytes) override;
-    void titleChanged(const std::string& title) override;
-    void diagnostic(std::string_view line) override;
-    void clipboardWrite(const std::string& text) override;
-    void bell() override;
-    void notify(const std::string& title, const std::string& body) override;
-    bool colorNamed(const std::string& name, uint32_t& rgb) override;
+    // Around each step the session feeds: what the selection covers before
+    // it, what the step changed after it.
+    void stepStarting();
+    void stepFed();
+    void bell();
+    void notify(const QString& title, const QString& body);
 
     void setFace(int points);
-    void feed(const QByteArray& bytes);
-    // One step of the backlog; true when some of it is left for the next.
-    bool showStep();
-    void flushDiagnostics();
     void scheduleFrame(bool paintNow = false);
     void frame(bool paintNow = false);
     bool movePixels();
@@ -186,14 +163,16 @@ private:
     QColor suggestionColor;
     // Bold in the colours 0-7 is painted in their bright forms.
     bool boldIsBright = false;
-    std::unique_ptr<Terminal> model;
+    TerminalSession& session;
+    Terminal* const model;
     std::unique_ptr<RowPainter> rowPainter;
-    OutputLog outputLog;
-    bool logging = false;
-    std::string diagnostics;
     int viewBack = 0;
     int reportedBack = 0;
     Selection selection;
+    // The selection shown and its rows the step about to be fed has not yet
+    // damaged.
+    bool selectionShown = false;
+    std::vector<int> selectedRows;
     std::optional<TextSearch> finder;
     // The current match, its rows numbered as Terminal::screenTopNumber
     // counts them, so that it stays put while new lines scroll in.
@@ -222,9 +201,6 @@ private:
     QElapsedTimer frameClock;
     QElapsedTimer holdClock;
     QTimer frameTimer;
-    QByteArray backlog;
-    qsizetype backlogFrom = 0;
-    QTimer stepTimer;
     // The shortest time between two frames, and the longest a slow paint
     // may stretch it to.
     static constexpr int frameIntervalMs = 16;

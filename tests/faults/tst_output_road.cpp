@@ -4,7 +4,7 @@
 #include "tests/window/WindowSession.h"
 
 #include "child/QAppExec.h"
-#include "screen/view/TextArea.h"
+#include "screen/TerminalSession.h"
 #include "tests/support/LogCapture.h"
 #include "window/MainWindow.h"
 
@@ -120,7 +120,7 @@ private slots:
         window.resize(400, 300);
         QCoreApplication::processEvents();
         winsize size{};
-        window.screen()->getSize(&size);
+        window.terminalSession().getSize(&size);
         QFile(flag).open(QIODevice::WriteOnly);
         QTRY_VERIFY_WITH_TIMEOUT(!window.childProcess()->running(), 20000);
         QFile::remove(flag);

@@ -6,7 +6,7 @@
 #include <QTest>
 
 ScreenProbe::ScreenProbe(int columns, int rows, const Settings& settings)
-    : TextArea(nullptr, settings.terminal, settings.view, settings.log) {
+    : ProbeSession(settings), TextArea(nullptr, ownSession, settings.view) {
     resizeToCells(columns, rows);
 }
 

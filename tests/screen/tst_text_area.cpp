@@ -550,11 +550,11 @@ private slots:
         while (flood.size() < 200 * 1024)
             flood += "a\x1b[65535b\x1b[2J";
         s.printOutput(flood + "\x1b[Hlast");
-        QVERIFY(s.hasBacklog());
+        QVERIFY(s.terminalSession().hasBacklog());
         s.print(" and the end");
         QVERIFY(!s.row(0).startsWith("last"));
-        QSignalSpy shown(&s, &TextArea::outputShown);
-        QTRY_VERIFY_WITH_TIMEOUT(!s.hasBacklog(), 20000);
+        QSignalSpy shown(&s.terminalSession(), &TerminalSession::outputShown);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.terminalSession().hasBacklog(), 20000);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(s.row(0), "last and the end");
     }

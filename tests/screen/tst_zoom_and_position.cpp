@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(screen.terminal().columns(), columns);
         QCOMPARE(screen.terminal().rows(), rows);
         winsize size{};
-        screen.getSize(&size);
+        screen.terminalSession().getSize(&size);
         QCOMPARE(int(size.ws_col), columns);
         QCOMPARE(int(size.ws_row), rows);
         QCOMPARE(int(size.ws_xpixel), contents.width());

@@ -1,6 +1,7 @@
 #include "tests/window/WindowSession.h"
 
 #include "platform/ZOptionsMenu.h"
+#include "screen/TerminalSession.h"
 #include "screen/model/StoredLine.h"
 #include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
@@ -148,7 +149,7 @@ private slots:
         WindowSession session(shippedOptions);
         TextArea& screen = *session.window().screen();
         for (int i = 0; i < 100; ++i)
-            screen.printOutput("line\r\n");
+            session.window().terminalSession().printOutput("line\r\n");
         DesktopKeys keys(session.window());
         keys.play("dShift dPageUp uPageUp uShift");
         QVERIFY(screen.scrollBack() > 0);
@@ -162,9 +163,10 @@ private slots:
         WindowSession session(shippedOptions);
         TextArea& screen = *session.window().screen();
         for (int prompt = 0; prompt < 3; ++prompt) {
-            screen.printOutput("\x1b]133;A\x07$ command " + QByteArray::number(prompt) + "\r\n");
+            session.window().terminalSession().printOutput("\x1b]133;A\x07$ command " +
+                                                           QByteArray::number(prompt) + "\r\n");
             for (int i = 0; i < 60; ++i)
-                screen.printOutput("output\r\n");
+                session.window().terminalSession().printOutput("output\r\n");
         }
         const Terminal& model = screen.terminal();
         const auto topLine = [&] {
@@ -189,7 +191,8 @@ private slots:
         WindowSession session(shippedOptions);
         TextArea& screen = *session.window().screen();
         // The window is ten columns wide: a URL in the text on a row of its own.
-        screen.printOutput("\x1b]8;;https://example.org/a\x1b\\doc\x1b]8;;\x1b\\\r\nftp://b.c\r\n");
+        session.window().terminalSession().printOutput(
+            "\x1b]8;;https://example.org/a\x1b\\doc\x1b]8;;\x1b\\\r\nftp://b.c\r\n");
         QCOMPARE(screen.linksShown(), QStringList({"https://example.org/a", "ftp://b.c"}));
         QStringList entries;
         QTimer::singleShot(200, [&] {
@@ -223,7 +226,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QByteArray, sent);
         WindowSession session(shippedOptions);
-        session.window().screen()->printOutput(modes);
+        session.window().terminalSession().printOutput(modes);
         QGuiApplication::clipboard()->setText("ls\n-l\n");
         if (keys.isEmpty())
             session.interpreter().eval("(paste)");

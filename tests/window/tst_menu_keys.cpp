@@ -4,6 +4,7 @@
 
 #include "platform/ZOptionsMenu.h"
 #include "platform/ZSoftKey.h"
+#include "screen/TerminalSession.h"
 #include "screen/view/TextArea.h"
 #include "window/MainWindow.h"
 
@@ -146,7 +147,7 @@ private slots:
     void rightButtonReported() {
         WindowSession session({"--desktop-keys=1", sayEntry});
         TextArea& screen = *session.window().screen();
-        screen.printOutput("\x1b[?1000h");
+        session.window().terminalSession().printOutput("\x1b[?1000h");
         rightClick(screen);
         QVERIFY2(session.childReceived("\x1b[M\"!!\x1b[M#!!"),
                  session.childInput().toHex().constData());

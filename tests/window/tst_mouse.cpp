@@ -1,5 +1,6 @@
 #include "tests/window/WindowSession.h"
 
+#include "screen/TerminalSession.h"
 #include "screen/view/TextArea.h"
 #include "window/MainWindow.h"
 
@@ -123,7 +124,7 @@ private slots:
         WindowSession session;
         makeRoom(session);
         TextArea& screen = *session.window().screen();
-        screen.printOutput(output);
+        session.window().terminalSession().printOutput(output);
         play(screen, gestures);
         QCOMPARE(screen.selectedText(), selected);
     }
@@ -134,13 +135,14 @@ private slots:
         makeRoom(session);
         TextArea& screen = *session.window().screen();
         for (int i = 0; i < 30; ++i)
-            screen.printOutput("line " + QByteArray::number(i) + "\r\n");
+            session.window().terminalSession().printOutput("line " + QByteArray::number(i) +
+                                                           "\r\n");
         screen.scrollDelta(-15);
         play(screen, "p0,0 m6,1 r6,1");
         QCOMPARE(screen.selectedText(), QString("line 6\nline 7"));
         screen.scrollHome();
         QCOMPARE(screen.selectedText(), QString("line 6\nline 7"));
-        screen.printOutput("more\r\n");
+        session.window().terminalSession().printOutput("more\r\n");
         QCOMPARE(screen.selectedText(), QString());
     }
 
@@ -163,11 +165,12 @@ private slots:
         WindowSession session;
         makeRoom(session);
         TextArea& screen = *session.window().screen();
-        screen.printOutput("echo /usr/local/bin now\r\nsecond line\r\n");
+        session.window().terminalSession().printOutput(
+            "echo /usr/local/bin now\r\nsecond line\r\n");
         QTRY_VERIFY(!screen.terminal().anyDamage()); // shown: its rows are no longer new
         play(screen, "p0,0 m4,0 r4,0");
         QCOMPARE(screen.selectedText(), QString("echo"));
-        screen.printOutput(output);
+        session.window().terminalSession().printOutput(output);
         QCOMPARE(screen.selectedText(), selected);
         // Nor is it drawn: the second cell's corner shows the background again.
         QTRY_VERIFY(!screen.terminal().anyDamage());
@@ -206,7 +209,7 @@ private slots:
         WindowSession session;
         makeRoom(session);
         TextArea& screen = *session.window().screen();
-        screen.printOutput(modes);
+        session.window().terminalSession().printOutput(modes);
         play(screen, gestures);
         QVERIFY2(session.childReceived(sent), session.childInput().toPercentEncoding().constData());
     }
@@ -217,12 +220,12 @@ private slots:
         WindowSession session({"--desktop-keys=1"});
         makeRoom(session);
         TextArea& screen = *session.window().screen();
-        screen.printOutput("copy me\r\n");
+        session.window().terminalSession().printOutput("copy me\r\n");
         play(screen, "p0,0 m7,0 r7,0");
         QGuiApplication::clipboard()->setText("before");
         QTest::keyClick(&session.window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("copy me"));
-        screen.printOutput("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+        session.window().terminalSession().printOutput("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
         QGuiApplication::clipboard()->setText("after");
         QTest::keyClick(&session.window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("after"));
@@ -234,7 +237,7 @@ private slots:
         makeRoom(session);
         TextArea& screen = *session.window().screen();
         for (int i = 0; i < 30; ++i)
-            screen.printOutput("line\r\n");
+            session.window().terminalSession().printOutput("line\r\n");
         play(screen, "u u");
         QCOMPARE(screen.scrollBack(), 6);
         play(screen, "d");

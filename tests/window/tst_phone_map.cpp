@@ -2,6 +2,7 @@
 #include "tests/window/WindowSession.h"
 
 #include "platform/ZLineEdit.h"
+#include "screen/TerminalSession.h"
 #include "screen/view/TextArea.h"
 #include "script/ScriptInterpreter.h"
 #include "window/MainWindow.h"
@@ -202,7 +203,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QByteArray, sent);
         WindowSession session(phoneOptions, WindowSession::Recorder, mainConf);
-        session.window().screen()->printOutput(modes);
+        session.window().terminalSession().printOutput(modes);
         PhoneKeypad(session.window()).press(keys);
         QVERIFY2(session.childReceived(sent), session.childInput().toHex(' ').constData());
     }
@@ -331,7 +332,7 @@ private slots:
         WindowSession session(phoneOptions, WindowSession::Recorder, mainConf);
         TextArea& screen = *session.window().screen();
         for (int i = 0; i < 200; ++i)
-            screen.printOutput("line\r\n");
+            session.window().terminalSession().printOutput("line\r\n");
         PhoneKeypad keypad(session.window());
         keypad.press("Up_");
         const int page = screen.scrollBack();
