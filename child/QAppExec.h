@@ -30,11 +30,13 @@ class QSocketNotifier;
 // within announceSpacing of the last telling is told at the end of that
 // spacing instead: the first output after a quiet spell is told at once,
 // while a flood of small reads wakes the owner about once a spacing rather
-// than once a read. takeOutput() hands over everything queued at once. The queue holds at most
-// about outputBound bytes: past that the listener stops reading the terminal until output is taken,
-// so a child that writes faster than the screen shows waits in its write, and a flood cannot grow
-// memory. The listener never posts Qt events: Qt hands them between threads through locks a thread
-// checker cannot see, where the queue's mutex and the eventfd order everything in its sight.
+// than once a read. takeOutput() hands over everything queued at once. The
+// queue holds at most about outputBound bytes: past that the listener stops
+// reading the terminal until output is taken, so a child that writes faster
+// than the screen shows waits in its write, and a flood cannot grow memory.
+// The listener never posts Qt events: Qt hands them between threads through
+// locks a thread checker cannot see, where the queue's mutex and the eventfd
+// order everything in its sight.
 //
 // Input: writeBlock() writes what the terminal takes at once, without
 // waiting, and queues the rest in order; a socket notifier on the owner's
