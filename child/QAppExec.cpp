@@ -179,6 +179,7 @@ void QAppExec::start() {
     // The listener of an earlier run may still be finishing its last pass.
     listener->waitForEnd();
     closeMaster();
+    tellDue = false;
     status = -127;
     reaped = false;
     clearInput(); // meant for an earlier child
@@ -530,7 +531,7 @@ void QAppExec::fdIsReady(int fd) {
     // The first read is announced at once, the rest joins it.
     constexpr qsizetype fullRead = blockSize - 1;
     for (;;) {
-        const qsizetype n = readOnce();
+        const qsizetype n = readOnce(true);
         if (n < 0) {
             endRun(); // end of file or an error: the child side of the terminal is closed
             return;
@@ -548,8 +549,37 @@ bool QAppExec::wantsToRead(int fd) {
     return !readingPaused;
 }
 
-// One read of at most one block: the bytes read, -1 when the child side is gone.
-qsizetype QAppExec::readOnce() {
+qint64 QAppExec::waitLimitNs() {
+    if (!tellDue)
+        return -1;
+    const auto left = lastTold + announceSpacing - Clock::now();
+    return std::max<qint64>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
+}
+
+void QAppExec::waitEnded() {
+    if (tellDue && Clock::now() - lastTold >= announceSpacing) {
+        tellDue = false;
+        lastTold = Clock::now();
+        tellOwner();
+    }
+}
+
+// Tells the owner of new output now, or at the end of the spacing when it
+// was told a moment ago (the listener's wait is limited to that end).
+void QAppExec::tellOwnerSpaced() {
+    const auto now = Clock::now();
+    if (now - lastTold < announceSpacing) {
+        tellDue = true;
+        return;
+    }
+    tellDue = false;
+    lastTold = now;
+    tellOwner();
+}
+
+// One read of at most one block: the bytes read, -1 when the child side is
+// gone. spaced: new output may be told at the end of the spacing.
+qsizetype QAppExec::readOnce(bool spaced) {
     char block[blockSize];
     ssize_t n;
     do
@@ -566,7 +596,9 @@ qsizetype QAppExec::readOnce() {
         outputToAnnounce = outputToAnnounce || announce;
         output.append(block, n);
     }
-    if (announce)
+    if (announce && spaced)
+        tellOwnerSpaced();
+    else if (announce)
         tellOwner();
     return n;
 }
@@ -594,7 +626,7 @@ void QAppExec::drainAfterChildEnd() {
         const int r = poll(&p, 1, int(drainQuiet.count()));
         if (r < 0 && errno == EINTR)
             continue;
-        const qsizetype n = r > 0 ? readOnce() : -1;
+        const qsizetype n = r > 0 ? readOnce(false) : -1;
         if (n < 0)
             return;
         drained += n;

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -25,13 +26,17 @@ class QSocketNotifier;
 // Output: the listener thread only reads the child's output, in reads of at
 // most 4096 bytes, into a queue, and tells the owner's thread through an
 // eventfd when the queue stops being empty; there readyRead() announces it,
-// once until the queue has been taken again. takeOutput() hands over
-// everything queued at once. The queue holds at most about outputBound bytes:
-// past that the listener stops reading the terminal until output is taken, so
-// a child that writes faster than the screen shows waits in its write, and a
-// flood cannot grow memory. The listener never posts Qt events: Qt hands them
-// between threads through locks a thread checker cannot see, where the
-// queue's mutex and the eventfd order everything in its sight.
+// once until the queue has been taken again. A queue that stops being empty
+// within announceSpacing of the last telling is told at the end of that
+// spacing instead: the first output after a quiet spell is told at once,
+// while a flood of small reads wakes the owner about once a spacing rather
+// than once a read. takeOutput() hands over everything queued at once. The
+// queue holds at most about outputBound bytes: past that the listener stops
+// reading the terminal until output is taken, so a child that writes faster
+// than the screen shows waits in its write, and a flood cannot grow memory.
+// The listener never posts Qt events: Qt hands them between threads through
+// locks a thread checker cannot see, where the queue's mutex and the eventfd
+// order everything in its sight.
 //
 // Input: writeBlock() writes what the terminal takes at once, without
 // waiting, and queues the rest in order; a socket notifier on the owner's
@@ -53,6 +58,7 @@ class QAppExec : public QFdManager {
 public:
     static constexpr qsizetype outputBound = 1 << 20;
     static constexpr qsizetype answerBound = 1 << 20;
+    static constexpr std::chrono::microseconds announceSpacing{1000};
 
     // argv: a null-terminated argument vector for the program (copied), or
     // null to run the program with its own name as its only argument.
@@ -98,6 +104,8 @@ public:
     const QList<int>& fdsToRead() override;
     void fdIsReady(int fd) override;
     bool wantsToRead(int fd) override;
+    qint64 waitLimitNs() override;
+    void waitEnded() override;
 
     // Read only outside this class. The id of the running child, 0 when none
     // runs: copy it once before acting on it.
@@ -121,7 +129,8 @@ private:
     void announce();
     QList<QByteArray> childEnvironment() const;
     void closeMaster();
-    qsizetype readOnce();
+    qsizetype readOnce(bool spaced);
+    void tellOwnerSpaced();
     bool waitForRoom();
     void drainAfterChildEnd();
     void endChild(pid_t id);
@@ -148,6 +157,10 @@ private:
     // Written by the listener when there is something to announce; watched on
     // the owner's thread.
     int ownerWake = -1;
+    // Listener thread only: when the owner was last told of output, and
+    // whether output waits to be told at the end of the spacing.
+    std::chrono::steady_clock::time_point lastTold{};
+    bool tellDue = false;
     std::unique_ptr<QSocketNotifier> ownerWakeNotifier;
     std::atomic<bool> endToAnnounce = false;
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 QFdListener::QFdListener(QFdManager* manager)
@@ -32,7 +33,7 @@ void QFdListener::run() {
         return;
     }
 
-    // poll() rather than select(): no limit on descriptor numbers.
+    // ppoll() rather than select(): no limit on descriptor numbers.
     std::vector<pollfd> watched;
     for (int fd : fds)
         watched.push_back({fd, POLLIN, 0});
@@ -46,8 +47,13 @@ void QFdListener::run() {
         }
         for (pollfd& p : watched)
             p.revents = 0;
+        const qint64 limit = manager->waitLimitNs();
+        const timespec limitSpec{time_t(limit / 1000000000), long(limit % 1000000000)};
+        const int r =
+            ppoll(watched.data(), watched.size(), limit < 0 ? nullptr : &limitSpec, nullptr);
+        manager->waitEnded();
         // An interruption by a signal dispatches nothing; the loop goes on.
-        if (poll(watched.data(), watched.size(), -1) < 0)
+        if (r < 0)
             continue;
         if (watched[managed].revents)
             drainWake();

@@ -10,3 +10,9 @@ QFdManager::~QFdManager() = default;
 bool QFdManager::wantsToRead(int) {
     return true;
 }
+
+qint64 QFdManager::waitLimitNs() {
+    return -1;
+}
+
+void QFdManager::waitEnded() {}

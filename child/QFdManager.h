@@ -24,4 +24,11 @@ public:
     // Asked on the listener thread before every wait: whether fd is watched
     // in it. By default every descriptor always is.
     virtual bool wantsToRead(int fd);
+
+    // Asked on the listener thread before every wait: how long it may last at
+    // most, in nanoseconds; negative for no limit (the default).
+    virtual qint64 waitLimitNs();
+    // Called on the listener thread after every wait, before the readable
+    // descriptors are handled, also when the wait ended at its limit.
+    virtual void waitEnded();
 };
