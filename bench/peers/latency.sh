@@ -6,7 +6,8 @@
 # usage: bench/peers/latency.sh [-n PRESSES] [-c CPUS] [TERMINAL...]
 #   TERMINALs: velmora xterm st urxvt alacritty (the default list)
 #   -n PRESSES  presses per case (default 300; Ctrl-C cases get a tenth)
-#   -c CPUS     the cores every terminal runs on (taskset; default 12-14)
+#   -c CPUS     the cores every terminal runs on (taskset; default PIN, as
+#               run.sh has it, else 12-14)
 #   VELMORA     environment: the program to measure (default: the install
 #               tree build-speed-install/ beside this repository's sources)
 #   BEFORE      environment: another velmora (an older build), measured as the
@@ -27,7 +28,7 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 presses=300
-cpus=12-14
+cpus=${PIN:-12-14}
 while getopts "n:c:h" option; do
     case $option in
         n) presses=$OPTARG ;;
