@@ -52,7 +52,13 @@ bool DiskFont::registerFile(const QString& family, const QString& fileName) {
 }
 
 QFont DiskFont::font(const QString& family, int pointSize) {
-    const QFont asked = hinted(family, pointSize);
+    // A name only the registered file answers to is asked for by the file's
+    // own family: the name alone would first send the font database through
+    // its search of fallbacks for a family it does not have.
+    const QString substitute = QFont::substitute(family);
+    const bool onlyTheFile =
+        substitute.compare(family, Qt::CaseInsensitive) != 0 && !QFontDatabase::hasFamily(family);
+    const QFont asked = hinted(onlyTheFile ? substitute : family, pointSize);
     if (QFontInfo(asked).fixedPitch())
         return asked;
     // The monospace hint may resolve to a face that is not fixed-pitch (a

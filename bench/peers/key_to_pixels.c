@@ -3,6 +3,7 @@
 //
 // usage: key_to_pixels WINDOW type COUNT
 //        key_to_pixels WINDOW interrupt COUNT
+//        key_to_pixels WINDOW phone COUNT
 //   type       presses a letter, then BackSpace, COUNT times in all, into a
 //              terminal whose child echoes (cat, or a shell at its prompt);
 //              each press is timed until the window's image differs from the
@@ -11,6 +12,10 @@
 //              Ctrl-C and times it until a green pixel shows (the shell's
 //              prompt has colour 46 of 256, 00ff00, as its background; the
 //              output has none)
+//   phone      COUNT times: taps keypad 2 (pressed and released at once: a
+//              phone's key acts at its release) into a terminal with the
+//              phone's keys, timed from the press until the proposed letter
+//              shows; then Right accepts it and BackSpace erases it, untimed
 // Prints "median p99 count" in microseconds; every figure on stderr with -v.
 //
 // The server reports each drawing on the screen (XDamage on the root
@@ -130,11 +135,12 @@ int main(int argc, char** argv) {
         ++argi;
     }
     if (argc - argi != 3) {
-        fprintf(stderr, "usage: key_to_pixels [-v] WINDOW type|interrupt COUNT\n");
+        fprintf(stderr, "usage: key_to_pixels [-v] WINDOW type|interrupt|phone COUNT\n");
         return 2;
     }
     const Window window = (Window)strtoul(argv[argi], NULL, 0);
     const int interrupt = strcmp(argv[argi + 1], "interrupt") == 0;
+    const int phone = strcmp(argv[argi + 1], "phone") == 0;
     const int count = atoi(argv[argi + 2]);
     dpy = XOpenDisplay(NULL);
     int base, error, major, minor;
@@ -185,6 +191,19 @@ int main(int argc, char** argv) {
             if (took >= 0)
                 samples[taken++] = took;
             waitQuiet(100);
+        } else if (phone) {
+            waitQuiet(30);
+            XImage* before = snapshot();
+            const long long t0 = nowUs();
+            tap(XK_2);
+            const long long took = untilShown(t0, before, 0);
+            XDestroyImage(before);
+            if (took >= 0)
+                samples[taken++] = took;
+            waitQuiet(30);
+            tap(XK_Right);
+            waitQuiet(30);
+            tap(XK_BackSpace);
         } else {
             waitQuiet(30);
             XImage* before = snapshot();

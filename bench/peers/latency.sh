@@ -6,7 +6,8 @@
 # usage: bench/peers/latency.sh [-n PRESSES] [-c CPUS] [TERMINAL...]
 #   TERMINALs: velmora xterm st urxvt alacritty (the default list)
 #   -n PRESSES  presses per case (default 300; Ctrl-C cases get a tenth)
-#   -c CPUS     the cores every terminal runs on (taskset; default 12-14)
+#   -c CPUS     the cores every terminal runs on (taskset; default PIN, as
+#               run.sh has it, else 12-14)
 #   VELMORA     environment: the program to measure (default: the install
 #               tree build-speed-install/ beside this repository's sources)
 #   BEFORE      environment: another velmora (an older build), measured as the
@@ -18,13 +19,16 @@
 #   bash   the child is bash at its prompt (readline echoes)
 #   busy   cat again, while a second velmora window runs yes
 #   ctrl-c bash runs yes in the same window; from Ctrl-C to the prompt shown
+#   phone  velmora (and before) only, with the phone's keys (--desktop-keys=0)
+#          and cat: keypad 2 pressed and released (a phone's key acts at its
+#          release), until the proposed letter shows
 # Figures are microseconds from the press to the first drawing report whose
 # image shows the change: median and 99th percentile. Markdown on stdout.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 presses=300
-cpus=12-14
+cpus=${PIN:-12-14}
 while getopts "n:c:h" option; do
     case $option in
         n) presses=$OPTARG ;;
@@ -81,12 +85,14 @@ printf '#!/bin/sh\nexec env -i HOME="%s" TERM="$TERM" PATH=/usr/bin:/bin PS1="\\
     "$dir" > "$dir/shell"
 chmod +x "$dir/shell"
 
+# velmora's keys: empty for a desktop keyboard's, the phone case sets its own.
+velmoraKeys=
 command_for() { # TERMINAL CHILD...
     local t=$1
     shift
     case $t in
-        velmora) echo "$velmora -geometry 720x416 --hold=0 --log=0 --trace-screen=0 --face-size=10 -e $*" ;;
-        before) echo "${BEFORE:?BEFORE names the older velmora} -geometry 720x416 --hold=0 --log=0 --trace-screen=0 --face-size=10 -e $*" ;;
+        velmora) echo "$velmora -geometry 720x416 --hold=0 --log=0 --trace-screen=0 --face-size=10 $velmoraKeys -e $*" ;;
+        before) echo "${BEFORE:?BEFORE names the older velmora} -geometry 720x416 --hold=0 --log=0 --trace-screen=0 --face-size=10 $velmoraKeys -e $*" ;;
         xterm) echo "xterm -geometry 80x24 -fa '$font:pixelsize=14' -e $*" ;;
         st) echo "st -g 80x24 -f '$font:pixelsize=14' -e $*" ;;
         urxvt) echo "urxvt +sb -geometry 80x24 -fn 'xft:$font:pixelsize=14' -e $*" ;;
@@ -148,11 +154,19 @@ helper=
 for t in "${terminals[@]}"; do
     measure ctrlc "$t" interrupt $((presses / 10)) "$dir/shell"
 done
+velmoraKeys=--desktop-keys=0
+for t in "${terminals[@]}"; do
+    case $t in
+        velmora | before) measure phone "$t" phone "$presses" cat ;;
+        *) result[phone,$t]="-" ;;
+    esac
+done
+velmoraKeys=
 
 echo "From a key press to its character shown, ms, median / 99th percentile ($presses presses; Ctrl-C $((presses / 10)); load $load):"
 echo
-echo "| terminal | cat | bash | cat, yes in another velmora | Ctrl-C to the prompt, yes in the same window |"
-echo "|---|---|---|---|---|"
+echo "| terminal | cat | bash | cat, yes in another velmora | Ctrl-C to the prompt, yes in the same window | phone's keypad 2 to its proposed letter, cat |"
+echo "|---|---|---|---|---|---|"
 for t in "${terminals[@]}"; do
-    echo "| $t | ${result[cat,$t]} | ${result[bash,$t]} | ${result[busy,$t]} | ${result[ctrlc,$t]} |"
+    echo "| $t | ${result[cat,$t]} | ${result[bash,$t]} | ${result[busy,$t]} | ${result[ctrlc,$t]} | ${result[phone,$t]} |"
 done
