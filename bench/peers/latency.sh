@@ -3,8 +3,10 @@
 # other X11 terminals under one Xvfb (key_to_pixels.c does the pressing and
 # the looking).
 #
-# usage: bench/peers/latency.sh [-n PRESSES] [-c CPUS] [TERMINAL...]
+# usage: bench/peers/latency.sh [-n PRESSES] [-c CPUS] [-k CASES] [TERMINAL...]
 #   TERMINALs: velmora xterm st urxvt alacritty (the default list)
+#   -k CASES    the cases to run, among those below (default all of them:
+#               "cat bash busy ctrl-c phone")
 #   -n PRESSES  presses per case (default 300; Ctrl-C cases get a tenth)
 #   -c CPUS     the cores every terminal runs on (taskset; default PIN, as
 #               run.sh has it, else 12-14)
@@ -29,10 +31,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 presses=300
 cpus=${PIN:-12-14}
-while getopts "n:c:h" option; do
+cases="cat bash busy ctrl-c phone"
+while getopts "n:c:k:h" option; do
     case $option in
         n) presses=$OPTARG ;;
         c) cpus=$OPTARG ;;
+        k) cases=$OPTARG ;;
         *) sed -n '2,/^set -u/{/^set -u/d;s/^# \{0,1\}//;p}' "$0"; exit 2 ;;
     esac
 done
@@ -43,6 +47,7 @@ velmora=${VELMORA:-$repo/build-speed-install/bin/velmora}
 dir=/tmp/velmora-latency
 mkdir -p "$dir" || exit 1
 say() { echo "[latency] $*" >&2; }
+wanted_case() { [[ " $cases " == *" $1 "* ]]; }
 
 # Bench-only tools and peers, never part of the project's setup.
 declare -A package=([xterm]=xterm [st]=stterm [urxvt]=rxvt-unicode [alacritty]=alacritty)
@@ -117,7 +122,6 @@ close_terminal() {
     wait "$pid" 2> /dev/null
 }
 
-declare -A result
 measure() { # CASE TERMINAL MODE COUNT CHILD...
     local case=$1 t=$2 mode=$3 count=$4
     shift 4
@@ -135,33 +139,46 @@ measure() { # CASE TERMINAL MODE COUNT CHILD...
 
 say "load: $(uptime)"
 load=$(uptime | sed 's/.*load average: //')
+declare -A result
 for t in "${terminals[@]}"; do
-    measure cat "$t" type "$presses" cat
+    for c in cat bash busy ctrlc phone; do result[$c,$t]="-"; done
 done
-for t in "${terminals[@]}"; do
-    measure bash "$t" type "$presses" "$dir/shell"
-done
-taskset -c "$cpus" "$velmora" -geometry 720x416+0+560 --hold=0 --log=0 --trace-screen=0 --face-size=10 -e yes \
-    > "$dir/yes.out" 2>&1 &
-helper=$!
-sleep 1
-for t in "${terminals[@]}"; do
-    measure busy "$t" type "$presses" cat
-done
-kill $helper 2> /dev/null
-wait $helper 2> /dev/null
-helper=
-for t in "${terminals[@]}"; do
-    measure ctrlc "$t" interrupt $((presses / 10)) "$dir/shell"
-done
-velmoraKeys=--desktop-keys=0
-for t in "${terminals[@]}"; do
-    case $t in
-        velmora | before) measure phone "$t" phone "$presses" cat ;;
-        *) result[phone,$t]="-" ;;
-    esac
-done
-velmoraKeys=
+if wanted_case cat; then
+    for t in "${terminals[@]}"; do
+        measure cat "$t" type "$presses" cat
+    done
+fi
+if wanted_case bash; then
+    for t in "${terminals[@]}"; do
+        measure bash "$t" type "$presses" "$dir/shell"
+    done
+fi
+if wanted_case busy; then
+    taskset -c "$cpus" "$velmora" -geometry 720x416+0+560 --hold=0 --log=0 --trace-screen=0 --face-size=10 -e yes \
+        > "$dir/yes.out" 2>&1 &
+    helper=$!
+    sleep 1
+    for t in "${terminals[@]}"; do
+        measure busy "$t" type "$presses" cat
+    done
+    kill $helper 2> /dev/null
+    wait $helper 2> /dev/null
+    helper=
+fi
+if wanted_case ctrl-c; then
+    for t in "${terminals[@]}"; do
+        measure ctrlc "$t" interrupt $((presses / 10)) "$dir/shell"
+    done
+fi
+if wanted_case phone; then
+    velmoraKeys=--desktop-keys=0
+    for t in "${terminals[@]}"; do
+        case $t in
+            velmora | before) measure phone "$t" phone "$presses" cat ;;
+        esac
+    done
+    velmoraKeys=
+fi
 
 echo "From a key press to its character shown, ms, median / 99th percentile ($presses presses; Ctrl-C $((presses / 10)); load $load):"
 echo

@@ -42,6 +42,9 @@ TextArea::TextArea(QWidget* parent, TerminalSession& session, const Settings::Vi
 
     frameTimer.setSingleShot(true);
     connect(&frameTimer, &QTimer::timeout, this, [this] { frame(); });
+    quietTimer.setSingleShot(true);
+    quietTimer.setTimerType(Qt::PreciseTimer);
+    connect(&quietTimer, &QTimer::timeout, this, &TextArea::quietCheck);
     connect(&session, &TerminalSession::stepStarting, this, &TextArea::stepStarting);
     connect(&session, &TerminalSession::stepFed, this, &TextArea::stepFed);
     connect(&session, &TerminalSession::bellRang, this, &TextArea::bell);
@@ -111,6 +114,7 @@ void TextArea::stepFed() {
             break;
         }
     }
+    outputClock.start();
     scheduleFrame(true);
 }
 
@@ -283,8 +287,11 @@ void TextArea::repaintAll() {
 // comes when a frame is due is painted at once: an echoed key shows without
 // waiting for two turns of the event loop.
 void TextArea::scheduleFrame(bool paintNow) {
-    if (frameTimer.isActive())
+    if (frameTimer.isActive()) {
+        if (paintNow && !quietTimer.isActive())
+            quietTimer.start(quietMs);
         return;
+    }
     // A paint that takes long (glyphs rasterised for the first time: a page of
     // ideographs) spaces the frames out, so output is not held up by frames
     // nobody can read.
@@ -300,6 +307,25 @@ void TextArea::scheduleFrame(bool paintNow) {
         return;
     }
     frameTimer.start(int(std::max<qint64>(0, wait)));
+    if (paintNow && wait > quietMs && !quietTimer.isActive())
+        quietTimer.start(quietMs);
+}
+
+// While output keeps coming, the frame keeps its time; the check comes back
+// until the output is quiet or the frame was painted.
+void TextArea::quietCheck() {
+    if (!frameTimer.isActive() || model->modes().synchronizedOutput)
+        return;
+    const qint64 sinceOutput = outputClock.isValid() ? outputClock.elapsed() : quietMs;
+    const qint64 sinceFrame = frameClock.isValid() ? frameClock.elapsed() : quietFrameIntervalMs;
+    const qint64 wait = std::max(quietMs - sinceOutput, quietFrameIntervalMs - sinceFrame);
+    if (session.hasBacklog() || wait > 0) {
+        if (frameTimer.remainingTime() > std::max<qint64>(wait, quietMs))
+            quietTimer.start(int(std::max<qint64>(wait, quietMs)));
+        return;
+    }
+    frameTimer.stop();
+    frame(true);
 }
 
 void TextArea::frame(bool paintNow) {

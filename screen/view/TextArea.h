@@ -134,6 +134,7 @@ private:
     void setFace(int points);
     void scheduleFrame(bool paintNow = false);
     void frame(bool paintNow = false);
+    void quietCheck();
     bool movePixels();
     void repaintAll();
     // Tells the window when the view's distance from the live screen changed.
@@ -205,6 +206,14 @@ private:
     // may stretch it to.
     static constexpr int frameIntervalMs = 16;
     static constexpr int slowFrameIntervalMs = 100;
+    // A frame waiting for its time is painted early once the output has
+    // been quiet for quietMs (a burst ended: a prompt after Ctrl-C), but
+    // never sooner than quietFrameIntervalMs after the last frame, so output
+    // that trickles is not painted read by read.
+    static constexpr int quietMs = 1;
+    static constexpr int quietFrameIntervalMs = 4;
+    QElapsedTimer outputClock;
+    QTimer quietTimer;
     // How long the last paint took.
     qint64 paintMs = 0;
     // How long synchronized output may hold frames back.
