@@ -27,6 +27,9 @@ while getopts "n:w:o:h" option; do
 done
 shift $((OPTIND - 1))
 [ $# -gt 0 ] || { sed -n '2,/^set -u/{/^set -u/d;s/^# \{0,1\}//;p}' "$0"; exit 2; }
+[ -x /usr/bin/time ] || { apt-get update && DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends time; } > /dev/null 2>&1 ||
+    { echo "own_cpu.sh: /usr/bin/time is missing (Debian's package time)" >&2; exit 1; }
 [ -s "$dir/w/seq.txt" ] || perl "$here/workloads.pl" "$dir/w" || exit 1
 pin=
 [ -n "${PIN:-}" ] && pin="taskset -c $PIN"
